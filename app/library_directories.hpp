@@ -1,0 +1,7 @@
+#pragma once
+
+class ParsedOptions;
+
+/// Adds every directory of `--libdirs` (";"-separated, empty parts skipped) to the
+/// process's library search, in the order given. Never fails.
+void applyLibraryDirectories(const ParsedOptions& options);

@@ -1,0 +1,10 @@
+#pragma once
+
+/// The one operating-system service of the front end: extending the process's library search.
+namespace platform {
+
+/// Adds `directory` (zero-terminated UTF-16) to the directories that later library loads asking
+/// for the user directories search. A directory the system refuses is ignored.
+void addLibraryDirectory(const char16_t* directory);
+
+} // namespace platform

@@ -1,0 +1,34 @@
+# How the tool binds the two vendor SDK libraries at load time.
+#   vendor::usb_sdk  HCUsbSDK.dll by name      (libHCUsbSDK.so on ELF systems)
+#   vendor::fpm_sdk  FPModule_SDK.dll by ordinal (libFPModule_SDK.so, by symbol, on ELF systems)
+# On ELF systems the tool links the simulator's libraries of the build tree; any library with
+# the same soname put first on LD_LIBRARY_PATH replaces them. On Windows it links import
+# libraries made from our own .def files, so no vendor file is needed to build.
+add_library(vendor_usb_sdk INTERFACE)
+add_library(vendor::usb_sdk ALIAS vendor_usb_sdk)
+add_library(vendor_fpm_sdk INTERFACE)
+add_library(vendor::fpm_sdk ALIAS vendor_fpm_sdk)
+
+if(WIN32)
+  include(WindowsImportLibraries)
+  add_windows_import_library(vendor_usb_sdk HCUsbSDK.dll "${PROJECT_SOURCE_DIR}/readers/card/HCUsbSDK.def")
+  add_windows_import_library(vendor_fpm_sdk FPModule_SDK.dll "${PROJECT_SOURCE_DIR}/readers/fingerprint/FPModule_SDK.def")
+else()
+  # CMake's own build-tree search path ends in an empty entry, which the loader would read as
+  # the current directory; ours names the two simulator directories and nothing else.
+  set(CMAKE_SKIP_BUILD_RPATH ON)
+  target_link_libraries(vendor_usb_sdk INTERFACE HCUsbSDK)
+  target_link_options(vendor_usb_sdk INTERFACE "LINKER:-rpath,$<TARGET_FILE_DIR:HCUsbSDK>")
+  target_link_libraries(vendor_fpm_sdk INTERFACE FPModule_SDK)
+  target_link_options(vendor_fpm_sdk INTERFACE "LINKER:-rpath,$<TARGET_FILE_DIR:FPModule_SDK>")
+endif()
+
+# A simulator library: named exactly as the vendor's (no version in its soname), exporting
+# on Windows through its .def file.
+function(configure_vendor_library target def_file)
+  set_target_properties(${target} PROPERTIES PREFIX "${CMAKE_SHARED_LIBRARY_PREFIX}")
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES PREFIX "")
+    target_sources(${target} PRIVATE "${def_file}")
+  endif()
+endfunction()

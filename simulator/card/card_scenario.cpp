@@ -1,0 +1,107 @@
+#include "simulator/card/card_scenario.hpp"
+
+#include <cstring>
+
+namespace sim {
+namespace {
+
+const std::set<std::string> failableCalls = {"USB_SDK_Init",           "USB_SDK_EnumDevice", "USB_SDK_Login",
+                                             "USB_SDK_Logout",         "USB_SDK_Cleanup",    "USB_SDK_SetDeviceConfig",
+                                             "USB_SDK_GetDeviceConfig"};
+
+std::string fieldText(const ScenarioLine& line, const Token& token, std::size_t fieldSize) {
+  std::string text = textArgument(line, token);
+  if (text.size() > fieldSize) {
+    fail(line, token.name + " is longer than its " + std::to_string(fieldSize) + "-byte field");
+  }
+  return text;
+}
+
+SimulatedUsbDevice deviceLine(const ScenarioLine& line) {
+  SimulatedUsbDevice device;
+  for (const Token& token : line.arguments) {
+    if (token.name == "vendor_id") {
+      device.vendorId = static_cast<std::uint32_t>(integerArgument(line, token, 0, 0xFFFFFFFF));
+    } else if (token.name == "product_id") {
+      device.productId = static_cast<std::uint32_t>(integerArgument(line, token, 0, 0xFFFFFFFF));
+    } else if (token.name == "vendor") {
+      device.vendor = fieldText(line, token, 32);
+    } else if (token.name == "description") {
+      device.description = fieldText(line, token, 32);
+    } else if (token.name == "serial") {
+      device.serialNumber = fieldText(line, token, 48);
+    } else {
+      fail(line, "device takes vendor_id=, product_id=, vendor=, description= and serial=, not '" +
+                     (token.name.empty() ? token.value : token.name) + "'");
+    }
+  }
+  return device;
+}
+
+} // namespace
+
+CardScenario defaultCardScenario() {
+  CardScenario scenario;
+  SimulatedUsbDevice reader;
+  reader.vendor = "Simulator (no real reader)";
+  reader.description = "Simulated card reader";
+  reader.serialNumber = "SIM0001";
+  scenario.devices.push_back(reader);
+  return scenario;
+}
+
+CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
+  CardScenario scenario = defaultCardScenario();
+  bool devicesGiven = false;
+  for (const ScenarioLine& line : lines) {
+    const std::string& key = line.key;
+    if (key.compare(0, 4, "fpm_") == 0) {
+      continue;
+    }
+    if (key == "device" || key == "no_devices") {
+      if (!devicesGiven) {
+        scenario.devices.clear();
+        devicesGiven = true;
+      }
+      if (key == "device") {
+        scenario.devices.push_back(deviceLine(line));
+      } else {
+        expectArguments(line, 0);
+      }
+    } else if (key == "fail") {
+      expectArguments(line, 1);
+      if (failableCalls.count(line.arguments[0].value) == 0) {
+        fail(line, "'" + line.arguments[0].value + "' is not a call that can fail");
+      }
+      scenario.failingCalls.insert(line.arguments[0].value);
+    } else if (key == "error_code") {
+      expectArguments(line, 1);
+      scenario.errorCode = static_cast<std::uint32_t>(integerArgument(line, line.arguments[0], 1, 0xFFFFFFFF));
+    } else if (key == "error_text") {
+      expectArguments(line, 1);
+      const Token& token = line.arguments[0];
+      scenario.errorTextNull = !token.quoted && token.value == "null";
+      if (!scenario.errorTextNull) {
+        scenario.errorText = textArgument(line, token);
+      }
+    } else if (key == "login_handle") {
+      expectArguments(line, 1);
+      scenario.loginHandle = static_cast<std::int32_t>(integerArgument(line, line.arguments[0], INT32_MIN, INT32_MAX));
+    } else if (key == "card_value") {
+      expectArguments(line, 4);
+      const std::vector<std::uint8_t> bytes = byteArguments(line, 0);
+      std::memcpy(scenario.cardValue, bytes.data(), sizeof scenario.cardValue);
+    } else if (key == "user") {
+      expectArguments(line, 1);
+      scenario.userName = textArgument(line, line.arguments[0]);
+    } else if (key == "password") {
+      expectArguments(line, 1);
+      scenario.password = textArgument(line, line.arguments[0]);
+    } else {
+      fail(line, "unknown key '" + key + "'");
+    }
+  }
+  return scenario;
+}
+
+} // namespace sim

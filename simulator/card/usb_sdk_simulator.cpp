@@ -1,0 +1,252 @@
+// A stand-in for the card reader vendor's USB SDK: presents the USB devices of a scenario,
+// answers logins and card reads, and traces every call with the record contents it was given.
+#include "readers/card/usb_sdk.h"
+#include "simulator/card/card_scenario.hpp"
+#include "simulator/common/trace.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t scenarioErrorCode = 90;
+constexpr std::uint32_t refusedLoginCode = 16;
+
+struct SdkState {
+  sim::CardScenario scenario = sim::defaultCardScenario();
+  std::uint32_t lastError = 0;
+  std::string lastErrorText;
+  bool lastErrorTextNull = false;
+  std::string scenarioProblem;
+};
+
+SdkState& state() {
+  static SdkState sdk;
+  return sdk;
+}
+
+void recordFailure(std::uint32_t code, const std::string& text) {
+  SdkState& sdk = state();
+  sdk.lastError = code;
+  sdk.lastErrorText = text;
+  sdk.lastErrorTextNull = false;
+}
+
+/// Whether the scenario makes `call` fail; if so the failure becomes the latest error.
+bool failing(const char* call) {
+  SdkState& sdk = state();
+  if (sdk.scenario.failingCalls.count(call) == 0) {
+    return false;
+  }
+  recordFailure(sdk.scenario.errorCode, sdk.scenario.errorText.value_or(std::string("simulated failure of ") + call));
+  sdk.lastErrorTextNull = sdk.scenario.errorTextNull;
+  return true;
+}
+
+std::string result(int value) {
+  return " -> " + std::to_string(value);
+}
+
+std::string pointer(const void* address) {
+  return address == nullptr ? "null" : "set";
+}
+
+/// A text field as a reader takes it: up to its first NUL or the end of the field.
+template <std::size_t Size> std::string fieldText(const char (&field)[Size]) {
+  return std::string(field, std::find(field, field + Size, '\0'));
+}
+
+/// Whether every byte of a text field after its text is zero.
+template <std::size_t Size> bool paddedWithZeros(const char (&field)[Size]) {
+  const char* end = std::find(field, field + Size, '\0');
+  return std::all_of(end, field + Size, [](char c) { return c == 0; });
+}
+
+template <std::size_t Size> void setField(char (&field)[Size], const std::string& text) {
+  std::memcpy(field, text.data(), std::min(text.size(), Size));
+}
+
+std::string describeInput(std::uint32_t command, const UsbConfigInput* input) {
+  if (input == nullptr) {
+    return " input=null";
+  }
+  std::string text = " condition=" + pointer(input->condition) +
+                     " condition_size=" + std::to_string(input->conditionSize) +
+                     " input_size=" + std::to_string(input->inputSize) +
+                     " input_zero=" + sim::allZero(input->reserved, sizeof input->reserved);
+  const auto* bytes = static_cast<const std::uint8_t*>(input->inputBuffer);
+  if (bytes == nullptr) {
+    return text + " input=null";
+  }
+  std::uint32_t size = 0;
+  std::memcpy(&size, bytes, sizeof size);
+  if (command == USB_COMMAND_STAGE && input->inputSize >= sizeof(UsbStageInfo)) {
+    text += " stage_size=" + std::to_string(size) + " stage=" + std::to_string(bytes[4]) + "," +
+            std::to_string(bytes[5]) + "," + std::to_string(bytes[6]) + "," + std::to_string(bytes[7]) +
+            " stage_zero=" + sim::allZero(bytes + 8, sizeof(UsbStageInfo) - 8);
+  } else if (command == USB_COMMAND_READ_CARD && input->inputSize >= sizeof(UsbCardRequest)) {
+    text += " request_size=" + std::to_string(size) + " request=" + std::to_string(bytes[4]) +
+            " request_zero=" + sim::allZero(bytes + 5, sizeof(UsbCardRequest) - 5);
+  }
+  return text;
+}
+
+std::string describeOutput(const UsbConfigOutput* output) {
+  if (output == nullptr) {
+    return " output=null";
+  }
+  std::string text = " output_size=" + std::to_string(output->outputSize) +
+                     " output_zero=" + sim::allZero(output->reserved, sizeof output->reserved);
+  const auto* bytes = static_cast<const std::uint8_t*>(output->outputBuffer);
+  if (bytes == nullptr) {
+    return text + " card=null";
+  }
+  if (output->outputSize >= sizeof(UsbCardInfo)) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes, sizeof size);
+    text += " card_size=" + std::to_string(size) + " card_zero=" + sim::allZero(bytes + 4, sizeof(UsbCardInfo) - 4);
+  }
+  return text;
+}
+
+} // namespace
+
+extern "C" {
+
+int VENDOR_CALL USB_SDK_Init(void) {
+  SdkState& sdk = state();
+  sdk = SdkState{};
+  try {
+    sdk.scenario = sim::cardScenario(sim::readScenario());
+  } catch (const sim::ScenarioError& error) {
+    sdk.scenarioProblem = error.what();
+    recordFailure(scenarioErrorCode, error.what());
+    sim::trace("USB_SDK_Init scenario_error=" + sim::quoted(error.what()) + result(0));
+    return 0;
+  }
+  const int ready = failing("USB_SDK_Init") ? 0 : 1;
+  sim::trace("USB_SDK_Init" + result(ready));
+  return ready;
+}
+
+int VENDOR_CALL USB_SDK_Cleanup(void) {
+  const int done = failing("USB_SDK_Cleanup") ? 0 : 1;
+  sim::trace("USB_SDK_Cleanup" + result(done));
+  return done;
+}
+
+uint32_t VENDOR_CALL USB_SDK_GetLastError(void) {
+  const std::uint32_t code = state().lastError;
+  sim::trace("USB_SDK_GetLastError -> " + std::to_string(code));
+  return code;
+}
+
+const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) {
+  SdkState& sdk = state();
+  static std::string text;
+  const char* answer = nullptr;
+  if (code == 0) {
+    text = "no error";
+    answer = text.c_str();
+  } else if (code == sdk.lastError) {
+    text = sdk.lastErrorText;
+    answer = sdk.lastErrorTextNull ? nullptr : text.c_str();
+  } else {
+    text = "unknown error code " + std::to_string(code);
+    answer = text.c_str();
+  }
+  sim::trace("USB_SDK_GetErrorMsg code=" + std::to_string(code) + " -> " +
+             (answer == nullptr ? std::string("null") : sim::quoted(text)));
+  return answer;
+}
+
+int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) {
+  const sim::CardScenario& scenario = state().scenario;
+  if (callback != nullptr) {
+    for (const sim::SimulatedUsbDevice& device : scenario.devices) {
+      UsbDeviceInfo info;
+      std::memset(&info, 0, sizeof info);
+      info.size = sizeof info;
+      info.vendorId = device.vendorId;
+      info.productId = device.productId;
+      setField(info.vendorName, device.vendor);
+      setField(info.description, device.description);
+      setField(info.serialNumber, device.serialNumber);
+      callback(&info, user);
+    }
+  }
+  const int done = failing("USB_SDK_EnumDevice") ? 0 : 1;
+  sim::trace("USB_SDK_EnumDevice callback=" + pointer(reinterpret_cast<const void*>(callback)) +
+             " user=" + pointer(user) + " devices=" + std::to_string(scenario.devices.size()) + result(done));
+  return done;
+}
+
+int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResult) {
+  const sim::CardScenario& scenario = state().scenario;
+  std::string line = "USB_SDK_Login";
+  bool accepted = info != nullptr && loginResult != nullptr;
+  if (info == nullptr) {
+    line += " info=null";
+  } else {
+    const bool passwordMatches = fieldText(info->password) == scenario.password;
+    accepted = accepted && passwordMatches && fieldText(info->userName) == scenario.userName;
+    const bool zeros = paddedWithZeros(info->userName) && paddedWithZeros(info->password) &&
+                       paddedWithZeros(info->serialNumber) &&
+                       sim::allZero(info->reserved, sizeof info->reserved) == "yes";
+    line += " size=" + std::to_string(info->size) + " mode=" + std::to_string(info->mode) +
+            " vendor_id=" + sim::hex(info->vendorId) + " product_id=" + sim::hex(info->productId) +
+            " user=" + sim::quoted(fieldText(info->userName)) +
+            " password=" + (passwordMatches ? "match" : "mismatch") +
+            " serial=" + sim::quoted(fieldText(info->serialNumber)) + " zero_padding=" + (zeros ? "yes" : "no");
+  }
+  if (loginResult == nullptr) {
+    line += " result=null";
+  } else {
+    line += " result_size=" + std::to_string(loginResult->size) +
+            " result_zero=" + sim::allZero(loginResult->reserved, sizeof loginResult->reserved);
+  }
+
+  std::int32_t handle = scenario.loginHandle;
+  if (failing("USB_SDK_Login")) {
+    handle = -1;
+  } else if (!accepted) {
+    recordFailure(refusedLoginCode, "the reader refused the user name or password");
+    handle = -1;
+  } else if (handle < 0) {
+    recordFailure(scenario.errorCode, scenario.errorText.value_or("simulated failure of USB_SDK_Login"));
+    state().lastErrorTextNull = scenario.errorTextNull;
+  }
+  sim::trace(line + result(handle));
+  return handle;
+}
+
+int VENDOR_CALL USB_SDK_Logout(int32_t handle) {
+  const int done = failing("USB_SDK_Logout") ? 0 : 1;
+  sim::trace("USB_SDK_Logout handle=" + std::to_string(handle) + result(done));
+  return done;
+}
+
+int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
+                                        UsbConfigOutput* output) {
+  const int done = failing("USB_SDK_SetDeviceConfig") ? 0 : 1;
+  sim::trace("USB_SDK_SetDeviceConfig handle=" + std::to_string(handle) + " command=" + std::to_string(command) +
+             describeInput(command, input) + describeOutput(output) + result(done));
+  return done;
+}
+
+int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
+                                        UsbConfigOutput* output) {
+  const std::string line = "USB_SDK_GetDeviceConfig handle=" + std::to_string(handle) +
+                           " command=" + std::to_string(command) + describeInput(command, input) +
+                           describeOutput(output);
+  int done = failing("USB_SDK_GetDeviceConfig") ? 0 : 1;
+  if (done != 0 && command == USB_COMMAND_READ_CARD && output != nullptr && output->outputBuffer != nullptr &&
+      output->outputSize >= sizeof(UsbCardInfo)) {
+    std::memcpy(static_cast<std::uint8_t*>(output->outputBuffer) + 6, state().scenario.cardValue, 4);
+  }
+  sim::trace(line + result(done));
+  return done;
+}
+
+} // extern "C"

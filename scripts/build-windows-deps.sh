@@ -173,11 +173,15 @@ BOOST_CXXFLAGS=(-DBOOST_ALL_NO_LIB -O2 -std=c++17 "${BOOST_INC[@]}")
 export CXX BOBJ
 printf '%s\0' "$BSRC"/libs/program_options/src/*.cpp \
   | xargs -0 -P "$JOBS" -I{} sh -c 'f=$1; shift; b=$(basename "$f" .cpp);
-      exec "$CXX" "$@" -MMD -MF "$BOBJ/dep/$b.d" -c "$f" -o "$BOBJ/$b.o"' sh {} "${BOOST_CXXFLAGS[@]}" \
+      exec "$CXX" "$@" -MD -MF "$BOBJ/dep/$b.d" -c "$f" -o "$BOBJ/$b.o"' sh {} "${BOOST_CXXFLAGS[@]}" \
   >>"$LOG" 2>&1 || die "compiling boost program_options failed"
-# Headers that code using the library pulls in beyond what its sources do.
+# Headers that code using the library pulls in beyond what its sources do, in the language
+# modes a consumer may pick (some includes depend on them). -M, not -MM: many boost headers
+# declare themselves system headers, and -MM then drops everything they include.
 printf '#include <boost/program_options.hpp>\n#include <boost/any.hpp>\n' >"$BOBJ/probe.cpp"
-run "$CXX" "${BOOST_CXXFLAGS[@]}" -MM -MF "$BOBJ/dep/probe.d" "$BOBJ/probe.cpp"
+for std in c++14 c++17 gnu++17 c++20 gnu++20; do
+  run "$CXX" "${BOOST_CXXFLAGS[@]}" "-std=$std" -M -MF "$BOBJ/dep/probe-$std.d" "$BOBJ/probe.cpp"
+done
 mkdir -p "$DEST/lib" "$DEST/include"
 run "$AR" rcs "$DEST/lib/libboost_program_options.a" "$BOBJ"/*.o
 # Every boost header named in the dependency files, relative to its libs/.../include dir.

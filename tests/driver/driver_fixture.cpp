@@ -1,0 +1,50 @@
+#include "tests/driver/driver_fixture.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+DriverTest::DriverTest() {
+  std::string pattern = (fs::temp_directory_path() / "enrolment-reader-driver-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  directory_ = pattern;
+  setenv("ENROLMENT_READER_SIM_TRACE", (directory_ + "/trace.txt").c_str(), 1);
+  unsetenv("ENROLMENT_READER_SIM_SCENARIO");
+  unsetenv("ENROLMENT_READER_CARD_USER");
+  unsetenv("ENROLMENT_READER_CARD_PASSWORD");
+}
+
+DriverTest::~DriverTest() {
+  unsetenv("ENROLMENT_READER_SIM_TRACE");
+  unsetenv("ENROLMENT_READER_SIM_SCENARIO");
+  std::error_code ignored;
+  fs::remove_all(directory_, ignored);
+}
+
+void DriverTest::scenario(const std::string& text) {
+  const std::string path = directory_ + "/scenario.txt";
+  std::ofstream(path, std::ios::binary) << text;
+  setenv("ENROLMENT_READER_SIM_SCENARIO", path.c_str(), 1);
+}
+
+std::vector<std::string> DriverTest::trace() const {
+  std::ifstream file(directory_ + "/trace.txt", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> DriverTest::calls() const {
+  std::vector<std::string> names;
+  for (const std::string& line : trace()) {
+    names.push_back(line.substr(0, line.find(' ')));
+  }
+  return names;
+}

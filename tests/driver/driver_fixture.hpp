@@ -1,0 +1,24 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+/// A driver test: the simulator libraries are linked into the test program itself, configured
+/// through a scenario file and traced into a file of a scratch folder.
+class DriverTest : public ::testing::Test {
+protected:
+  DriverTest();
+  ~DriverTest() override;
+
+  /// Writes the scenario that the simulator reads from the next SDK start (card) or open
+  /// (fingerprint) on.
+  void scenario(const std::string& text);
+  /// The trace so far, one call a line.
+  std::vector<std::string> trace() const;
+  /// The call names of the trace so far.
+  std::vector<std::string> calls() const;
+
+private:
+  std::string directory_;
+};

@@ -1,0 +1,60 @@
+#include "tests/e2e/e2e_fixture.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+EndToEnd::EndToEnd() {
+  std::string pattern = (fs::temp_directory_path() / "enrolment-reader-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  directory_ = pattern;
+  environment_["ENROLMENT_READER_SIM_TRACE"] = tool().toolPath(directory_ + "/trace.txt");
+}
+
+EndToEnd::~EndToEnd() {
+  std::error_code ignored;
+  fs::remove_all(directory_, ignored);
+}
+
+void EndToEnd::scenario(const std::string& text) {
+  std::ofstream(directory_ + "/scenario.txt", std::ios::binary) << text;
+  environment_["ENROLMENT_READER_SIM_SCENARIO"] = tool().toolPath(directory_ + "/scenario.txt");
+}
+
+void EndToEnd::setVariable(const std::string& name, std::optional<std::string> value) {
+  environment_[name] = std::move(value);
+}
+
+ToolRun EndToEnd::run(const std::vector<std::string>& arguments) {
+  std::error_code ignored;
+  fs::remove(directory_ + "/trace.txt", ignored);
+  return tool().run(arguments, environment_);
+}
+
+std::vector<std::string> EndToEnd::trace() const {
+  std::ifstream file(directory_ + "/trace.txt", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> EndToEnd::calls() const {
+  std::vector<std::string> names;
+  for (const std::string& line : trace()) {
+    names.push_back(line.substr(0, line.find(' ')));
+  }
+  return names;
+}
+
+void EndToEnd::expectRun(const ToolRun& run, int exitCode, const std::string& out) {
+  EXPECT_EQ(run.exitCode, exitCode);
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.err, "");
+}

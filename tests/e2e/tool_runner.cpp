@@ -1,0 +1,151 @@
+#include "tests/e2e/tool_runner.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const char* const privateVariables[] = {"ENROLMENT_READER_SIM_SCENARIO", "ENROLMENT_READER_SIM_TRACE",
+                                        "ENROLMENT_READER_CARD_USER", "ENROLMENT_READER_CARD_PASSWORD"};
+
+std::string variable(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::vector<std::string> childEnvironment(const Environment& changes) {
+  std::map<std::string, std::string> merged;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) {
+      merged[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+  }
+  for (const char* name : privateVariables) {
+    merged.erase(name);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      merged[name] = *value;
+    } else {
+      merged.erase(name);
+    }
+  }
+  std::vector<std::string> result;
+  for (const auto& [name, value] : merged) {
+    result.push_back(name + "=" + value);
+  }
+  return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> result;
+  for (std::string& text : texts) {
+    result.push_back(text.data());
+  }
+  result.push_back(nullptr);
+  return result;
+}
+
+} // namespace
+
+const ToolUnderTest& ToolUnderTest::instance() {
+  static const ToolUnderTest tool;
+  return tool;
+}
+
+ToolUnderTest::ToolUnderTest()
+    : executable_(variable("ENROLMENT_READER_E2E_EXE", ENROLMENT_READER_NATIVE_EXE)),
+      windows_(variable("ENROLMENT_READER_E2E_WINDOWS", "0") == "1") {
+  std::istringstream words(variable("ENROLMENT_READER_E2E_LAUNCHER", ""));
+  for (std::string word; words >> word;) {
+    launcher_.push_back(word);
+  }
+}
+
+std::string ToolUnderTest::toolPath(const std::string& path) const {
+  if (!windows_) {
+    return path;
+  }
+  std::string converted = "Z:" + path;
+  for (char& c : converted) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+  return converted;
+}
+
+ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Environment& environment) const {
+  std::vector<std::string> argv = launcher_;
+  argv.push_back(executable_);
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = childEnvironment(environment);
+
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  for (int descriptor : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+    posix_spawn_file_actions_addclose(&actions, descriptor);
+  }
+  std::vector<char*> argvPointers = pointers(argv);
+  std::vector<char*> envPointers = pointers(envp);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argvPointers[0], &actions, nullptr, argvPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (spawned != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
+  }
+
+  ToolRun result;
+  pollfd streams[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(streams, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    for (int index = 0; index < 2; ++index) {
+      if (streams[index].fd < 0 || streams[index].revents == 0) {
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t count = read(streams[index].fd, buffer, sizeof buffer);
+      if (count > 0) {
+        sinks[index]->append(buffer, static_cast<std::size_t>(count));
+      } else {
+        close(streams[index].fd);
+        streams[index].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}

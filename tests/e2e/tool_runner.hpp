@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// What a launching program sees of one run of the tool.
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+/// Environment changes for one run: a value sets a variable, std::nullopt removes it.
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+/// The executable under test and how to start it, from the environment of the test program:
+///   ENROLMENT_READER_E2E_EXE       the executable (default: the native build's)
+///   ENROLMENT_READER_E2E_LAUNCHER  words put before it, e.g. "wine"
+///   ENROLMENT_READER_E2E_WINDOWS   "1" for a Windows build: CR LF line ends, Z: paths
+class ToolUnderTest {
+public:
+  static const ToolUnderTest& instance();
+
+  /// Runs the tool with `arguments`; the simulator and login variables of the test program's
+  /// own environment are never passed on, only those in `environment`.
+  ToolRun run(const std::vector<std::string>& arguments, const Environment& environment = {}) const;
+
+  bool windows() const { return windows_; }
+  /// The end of line as the launching program reads it.
+  std::string lineEnd() const { return windows_ ? "\r\n" : "\n"; }
+  /// A document as printed: the JSON text and two line ends.
+  std::string document(const std::string& json) const { return json + lineEnd() + lineEnd(); }
+  /// A file of this machine as the tool names it.
+  std::string toolPath(const std::string& path) const;
+  const std::string& executable() const { return executable_; }
+
+private:
+  ToolUnderTest();
+
+  std::string executable_;
+  std::vector<std::string> launcher_;
+  bool windows_ = false;
+};

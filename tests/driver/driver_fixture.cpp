@@ -32,6 +32,11 @@ void DriverTest::scenario(const std::string& text) {
   setenv("ENROLMENT_READER_SIM_SCENARIO", path.c_str(), 1);
 }
 
+void DriverTest::clearTrace() {
+  std::error_code ignored;
+  fs::remove(directory_ + "/trace.txt", ignored);
+}
+
 std::vector<std::string> DriverTest::trace() const {
   std::ifstream file(directory_ + "/trace.txt", std::ios::binary);
   std::vector<std::string> lines;

@@ -14,6 +14,8 @@ protected:
   /// Writes the scenario that the simulator reads from the next SDK start (card) or open
   /// (fingerprint) on.
   void scenario(const std::string& text);
+  /// Starts the trace afresh.
+  void clearTrace();
   /// The trace so far, one call a line.
   std::vector<std::string> trace() const;
   /// The call names of the trace so far.

@@ -1,0 +1,109 @@
+#include "readers/card/hikvision_card_reader.hpp"
+#include "readers/card/usb_sdk.h"
+#include "tests/driver/driver_fixture.hpp"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class CardDriver : public DriverTest {};
+
+std::string failureOf(void (*action)()) {
+  try {
+    action();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+} // namespace
+
+TEST_F(CardDriver, ListsSupportedReadersInTheSdksOrder) {
+  scenario(R"(device vendor_id=0x0483 product_id=0x5750 vendor="V1" description="D1" serial="S1"
+device vendor_id=0x0483 product_id=0x5751 vendor="other product" serial="X"
+device vendor_id=0x0484 product_id=0x5750 vendor="other vendor" serial="Y"
+device vendor_id=0x0483 product_id=0x5750 vendor="V2" description="D2" serial="S2"
+)");
+  std::vector<Device> devices;
+  {
+    HikvisionCardReader reader;
+    devices = reader.listDevices();
+  }
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[0].id, "1-S1");
+  EXPECT_EQ(devices[0].kind, 1);
+  EXPECT_EQ(devices[0].vendor, "V1");
+  EXPECT_EQ(devices[0].description, "D1");
+  EXPECT_EQ(devices[1].id, "1-S2");
+  EXPECT_THAT(calls(), ElementsAre("USB_SDK_Init", "USB_SDK_EnumDevice", "USB_SDK_Cleanup"));
+}
+
+TEST_F(CardDriver, TextsThatFillTheirFieldsEndAtTheField) {
+  const std::string vendor(32, 'V');
+  const std::string description(32, 'D');
+  const std::string serial(48, 'S');
+  scenario("device vendor=\"" + vendor + "\" description=\"" + description + "\" serial=\"" + serial + "\"\n");
+  HikvisionCardReader reader;
+  const std::vector<Device> devices = reader.listDevices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].vendor, vendor);
+  EXPECT_EQ(devices[0].description, description);
+  EXPECT_EQ(devices[0].id, "1-" + serial);
+}
+
+TEST_F(CardDriver, FailedEnumerationDiscardsWhatWasCollected) {
+  scenario("fail USB_SDK_EnumDevice\nerror_text \"bus gone\"\n");
+  EXPECT_EQ(failureOf([] {
+              HikvisionCardReader reader;
+              reader.listDevices();
+            }),
+            "Failed to enumerate devices: bus gone");
+  EXPECT_THAT(calls(), ElementsAre("USB_SDK_Init", "USB_SDK_EnumDevice", "USB_SDK_GetLastError", "USB_SDK_GetErrorMsg",
+                                   "USB_SDK_Cleanup"));
+}
+
+TEST_F(CardDriver, FailedStartIsNeverCleanedUp) {
+  scenario("fail USB_SDK_Init\nerror_code 41\nerror_text \"no driver\"\n");
+  EXPECT_EQ(failureOf([] { HikvisionCardReader reader; }), "Failed to initialize USB SDK: no driver");
+  EXPECT_THAT(trace(), ElementsAre("USB_SDK_Init -> 0", "USB_SDK_GetLastError -> 41",
+                                   "USB_SDK_GetErrorMsg code=41 -> \"no driver\""));
+}
+
+TEST_F(CardDriver, NullOrEmptyErrorTextEndsTheMessageAtItsPrefix) {
+  for (const char* text : {"null", "\"\""}) {
+    scenario(std::string("fail USB_SDK_Init\nerror_text ") + text + "\n");
+    EXPECT_EQ(failureOf([] { HikvisionCardReader reader; }), "Failed to initialize USB SDK: ") << text;
+  }
+}
+
+TEST_F(CardDriver, CollectorIgnoresMissingPointers) {
+  UsbDeviceInfo info{};
+  info.vendorId = USB_CARD_READER_VENDOR_ID;
+  info.productId = USB_CARD_READER_PRODUCT_ID;
+  std::vector<Device> devices;
+  collectCardReader(nullptr, &devices);
+  collectCardReader(&info, nullptr);
+  EXPECT_TRUE(devices.empty());
+  collectCardReader(&info, &devices);
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].id, "1-");
+}
+
+TEST_F(CardDriver, EveryCaptureFailureStopsTheSdkOnce) {
+  for (const char* failing : {"fail USB_SDK_EnumDevice", "fail USB_SDK_Login", "fail USB_SDK_GetDeviceConfig"}) {
+    scenario(std::string(failing) + "\n");
+    clearTrace();
+    EXPECT_THROW(
+        {
+          HikvisionCardReader reader;
+          reader.capture("1-SIM0001", 34);
+        },
+        std::runtime_error);
+    const std::vector<std::string> names = calls();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "USB_SDK_Cleanup"), 1) << failing;
+    EXPECT_EQ(names.back(), "USB_SDK_Cleanup") << failing;
+  }
+}

@@ -1,0 +1,57 @@
+#include "readers/card/login_settings.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoginSettingsTest : public ::testing::Test {
+protected:
+  void SetUp() override { clear(); }
+  void TearDown() override { clear(); }
+  static void clear() {
+    unsetenv("ENROLMENT_READER_CARD_USER");
+    unsetenv("ENROLMENT_READER_CARD_PASSWORD");
+  }
+};
+
+std::string failure() {
+  try {
+    loginSettingsFromEnvironment();
+  } catch (const std::runtime_error& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+} // namespace
+
+TEST_F(LoginSettingsTest, DefaultsApplyOnlyWhenUnset) {
+  LoginSettings settings = loginSettingsFromEnvironment();
+  EXPECT_EQ(settings.userName, "admin");
+  EXPECT_EQ(settings.password, "80642");
+
+  setenv("ENROLMENT_READER_CARD_USER", "", 1);
+  setenv("ENROLMENT_READER_CARD_PASSWORD", "", 1);
+  settings = loginSettingsFromEnvironment();
+  EXPECT_EQ(settings.userName, "");
+  EXPECT_EQ(settings.password, "");
+}
+
+TEST_F(LoginSettingsTest, ValuesThatFillTheirFieldsAreAccepted) {
+  setenv("ENROLMENT_READER_CARD_USER", std::string(32, 'u').c_str(), 1);
+  setenv("ENROLMENT_READER_CARD_PASSWORD", std::string(16, 'p').c_str(), 1);
+  const LoginSettings settings = loginSettingsFromEnvironment();
+  EXPECT_EQ(settings.userName, std::string(32, 'u'));
+  EXPECT_EQ(settings.password, std::string(16, 'p'));
+}
+
+TEST_F(LoginSettingsTest, LongerValuesAreRefusedNamingTheSettingNotTheValue) {
+  setenv("ENROLMENT_READER_CARD_USER", std::string(33, 'u').c_str(), 1);
+  EXPECT_EQ(failure(), "Card reader login setting ENROLMENT_READER_CARD_USER is longer than 32 bytes");
+  unsetenv("ENROLMENT_READER_CARD_USER");
+  setenv("ENROLMENT_READER_CARD_PASSWORD", "secret-secret-x17", 1);
+  const std::string message = failure();
+  EXPECT_EQ(message, "Card reader login setting ENROLMENT_READER_CARD_PASSWORD is longer than 16 bytes");
+  EXPECT_EQ(message.find("secret"), std::string::npos);
+}

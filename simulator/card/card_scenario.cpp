@@ -87,6 +87,12 @@ CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
     } else if (key == "login_handle") {
       expectArguments(line, 1);
       scenario.loginHandle = static_cast<std::int32_t>(integerArgument(line, line.arguments[0], INT32_MIN, INT32_MAX));
+    } else if (key == "success_result") {
+      expectArguments(line, 1);
+      scenario.successResult = static_cast<int>(integerArgument(line, line.arguments[0], INT32_MIN, INT32_MAX));
+      if (scenario.successResult == 0) {
+        fail(line, "success_result must not be 0, the value of a failure");
+      }
     } else if (key == "card_value") {
       expectArguments(line, 4);
       const std::vector<std::uint8_t> bytes = byteArguments(line, 0);

@@ -27,6 +27,7 @@ struct CardScenario {
   std::optional<std::string> errorText; ///< the text for errorCode; unset gives a text per call
   bool errorTextNull = false;
   std::int32_t loginHandle = 1;
+  int successResult = 1; ///< what calls that succeed return; any nonzero value means success
   std::uint8_t cardValue[4] = {0x4E, 0x61, 0xBC, 0x00}; ///< bytes 6 to 9 of the card record
   std::string userName = "admin";
   std::string password = "80642";

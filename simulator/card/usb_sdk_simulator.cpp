@@ -44,6 +44,11 @@ bool failing(const char* call) {
   return true;
 }
 
+/// The result of `call`: 0 when the scenario makes it fail, else the scenario's success value.
+int outcome(const char* call) {
+  return failing(call) ? 0 : state().scenario.successResult;
+}
+
 std::string result(int value) {
   return " -> " + std::to_string(value);
 }
@@ -125,13 +130,13 @@ int VENDOR_CALL USB_SDK_Init(void) {
     sim::trace("USB_SDK_Init scenario_error=" + sim::quoted(error.what()) + result(0));
     return 0;
   }
-  const int ready = failing("USB_SDK_Init") ? 0 : 1;
+  const int ready = outcome("USB_SDK_Init");
   sim::trace("USB_SDK_Init" + result(ready));
   return ready;
 }
 
 int VENDOR_CALL USB_SDK_Cleanup(void) {
-  const int done = failing("USB_SDK_Cleanup") ? 0 : 1;
+  const int done = outcome("USB_SDK_Cleanup");
   sim::trace("USB_SDK_Cleanup" + result(done));
   return done;
 }
@@ -176,7 +181,7 @@ int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) {
       callback(&info, user);
     }
   }
-  const int done = failing("USB_SDK_EnumDevice") ? 0 : 1;
+  const int done = outcome("USB_SDK_EnumDevice");
   sim::trace("USB_SDK_EnumDevice callback=" + pointer(reinterpret_cast<const void*>(callback)) +
              " user=" + pointer(user) + " devices=" + std::to_string(scenario.devices.size()) + result(done));
   return done;
@@ -222,14 +227,14 @@ int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResul
 }
 
 int VENDOR_CALL USB_SDK_Logout(int32_t handle) {
-  const int done = failing("USB_SDK_Logout") ? 0 : 1;
+  const int done = outcome("USB_SDK_Logout");
   sim::trace("USB_SDK_Logout handle=" + std::to_string(handle) + result(done));
   return done;
 }
 
 int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
                                         UsbConfigOutput* output) {
-  const int done = failing("USB_SDK_SetDeviceConfig") ? 0 : 1;
+  const int done = outcome("USB_SDK_SetDeviceConfig");
   sim::trace("USB_SDK_SetDeviceConfig handle=" + std::to_string(handle) + " command=" + std::to_string(command) +
              describeInput(command, input) + describeOutput(output) + result(done));
   return done;
@@ -240,7 +245,7 @@ int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbCon
   const std::string line = "USB_SDK_GetDeviceConfig handle=" + std::to_string(handle) +
                            " command=" + std::to_string(command) + describeInput(command, input) +
                            describeOutput(output);
-  int done = failing("USB_SDK_GetDeviceConfig") ? 0 : 1;
+  const int done = outcome("USB_SDK_GetDeviceConfig");
   if (done != 0 && command == USB_COMMAND_READ_CARD && output != nullptr && output->outputBuffer != nullptr &&
       output->outputSize >= sizeof(UsbCardInfo)) {
     std::memcpy(static_cast<std::uint8_t*>(output->outputBuffer) + 6, state().scenario.cardValue, 4);

@@ -18,8 +18,11 @@ TEST(CardNumber, WiegandTypesWriteFixedWidthDigits) {
 }
 
 TEST(CardNumber, OtherWiegandTypesAreRefusedAsUnsigned) {
-  for (const auto& [wiegand, message] : std::vector<std::pair<std::int32_t, std::string>>{
-           {37, "bad wiegand 37"}, {-1, "bad wiegand 4294967295"}, {0, "bad wiegand 0"}, {INT32_MIN, "bad wiegand 2147483648"}}) {
+  for (const auto& [wiegand, message] :
+       std::vector<std::pair<std::int32_t, std::string>>{{37, "bad wiegand 37"},
+                                                         {-1, "bad wiegand 4294967295"},
+                                                         {0, "bad wiegand 0"},
+                                                         {INT32_MIN, "bad wiegand 2147483648"}}) {
     try {
       formatCardNumber(1, wiegand);
       ADD_FAILURE() << wiegand;

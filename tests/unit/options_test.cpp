@@ -31,9 +31,14 @@ TEST(Options, TableHoldsTheFourRowsInOrder) {
 }
 
 TEST(Options, ValuesAreTakenInEveryWrittenForm) {
-  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-           {"--list", "card"}, {"--list=card"}, {"-l", "card"}, {"-lcard"}, {"--lis", "card"},
-           {"--unknown", "word", "--list", "card"}, {"stray", "-x", "--list", "card", "more"}}) {
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--list", "card"},
+                                             {"--list=card"},
+                                             {"-l", "card"},
+                                             {"-lcard"},
+                                             {"--lis", "card"},
+                                             {"--unknown", "word", "--list", "card"},
+                                             {"stray", "-x", "--list", "card", "more"}}) {
     const ParsedOptions options = parse(words);
     ASSERT_TRUE(options.has(listOption)) << words.front();
     EXPECT_EQ(options.getString(listOption), "card") << words.front();
@@ -48,9 +53,15 @@ TEST(Options, WiegandIsAnIntegerWithTheCallersDefault) {
 }
 
 TEST(Options, SyntaxFaultsAreParserErrors) {
-  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-           {"--list"}, {"--capture"}, {"--li", "card"}, {"--list", "card", "--list", "fingerprint"},
-           {"-l", "card", "--list", "card"}, {"--wiegand", "abc"}, {"--wiegand", "99999999999"}, {"-w", "26x"}}) {
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--list"},
+                                             {"--capture"},
+                                             {"--li", "card"},
+                                             {"--list", "card", "--list", "fingerprint"},
+                                             {"-l", "card", "--list", "card"},
+                                             {"--wiegand", "abc"},
+                                             {"--wiegand", "99999999999"},
+                                             {"-w", "26x"}}) {
     EXPECT_THROW(parse(words), boost::program_options::error) << words.front();
   }
 }
@@ -68,7 +79,8 @@ TEST(Options, MissingTextFailsButMissingIntegerDoesNot) {
 }
 
 TEST(Options, TextIsDecodedFromUtf8UpToTheFirstNul) {
-  const ParsedOptions options = parse({"--libdirs", "C:/Gr\xC3\xBC\xC3\x9F" "e"});
+  const ParsedOptions options = parse({"--libdirs", "C:/Gr\xC3\xBC\xC3\x9F"
+                                                    "e"});
   EXPECT_EQ(options.getText(libdirsOption), QString::fromUtf8("C:/Grüße"));
 }
 

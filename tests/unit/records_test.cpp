@@ -26,7 +26,8 @@ Device device(std::int32_t kind, std::string id, std::string description, std::s
 TEST(Records, DevicePrintsItsMembersInKeyOrder) {
   EXPECT_EQ(printed(device(0, "0-0", "ABC", "HIKVISION").toJson()),
             R"({"description":"ABC","id":"0-0","type":"fingerprint","vendor":"HIKVISION"})");
-  EXPECT_EQ(printed(device(1, "1-S", "D", "V").toJson()), R"({"description":"D","id":"1-S","type":"card","vendor":"V"})");
+  EXPECT_EQ(printed(device(1, "1-S", "D", "V").toJson()),
+            R"({"description":"D","id":"1-S","type":"card","vendor":"V"})");
   EXPECT_EQ(printed(device(7, "", "", "").toJson()), R"({"description":"","id":"","type":"card","vendor":""})");
 }
 

@@ -1,27 +1,135 @@
-// Placeholder: one module that opens and enrols a fixed template.
+// A stand-in for the fingerprint module SDK: one module whose answers come from the scenario,
+// read again at every fpm_open, and a trace line for every call and every progress callback.
 #include "readers/fingerprint/fpm_sdk.h"
+#include "simulator/common/trace.hpp"
+#include "simulator/fingerprint/fingerprint_scenario.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// What a call returns when the simulator refuses it: a malformed scenario or a null pointer.
+constexpr std::int32_t refused = 1;
+// Collections per enrolment until fpm_set_collect_times says otherwise; progress is reported
+// for at most maxCollections of them.
+constexpr std::uint32_t defaultCollectTimes = 3;
+constexpr std::uint32_t maxCollections = 255;
+
+struct ModuleState {
+  sim::FingerprintScenario scenario = sim::defaultFingerprintScenario();
+  bool scenarioBroken = false;
+  FpmCallback callback = nullptr;
+  std::uint32_t collectTimes = defaultCollectTimes;
+  const void* enrolledBuffer = nullptr;
+};
+
+ModuleState& state() {
+  static ModuleState module;
+  return module;
+}
+
+std::string result(std::int32_t value) {
+  return " -> " + std::to_string(value);
+}
+
+std::string pointer(const void* address) {
+  return address == nullptr ? "null" : "set";
+}
+
+} // namespace
 
 extern "C" {
+
 int32_t VENDOR_CALL fpm_open(void) {
-  return 0;
+  ModuleState& module = state();
+  module = ModuleState{};
+  try {
+    module.scenario = sim::fingerprintScenario(sim::readScenario());
+  } catch (const sim::ScenarioError& error) {
+    module.scenarioBroken = true;
+    sim::trace("fpm_open scenario_error=" + sim::quoted(error.what()) + result(refused));
+    return refused;
+  }
+  sim::trace("fpm_open" + result(module.scenario.openResult));
+  return module.scenario.openResult;
 }
-int32_t VENDOR_CALL fpm_set_callback(FpmCallback) {
-  return 0;
-}
-int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) {
-  std::memset(templateBuffer, 7, 512);
-  return 0;
-}
-int32_t VENDOR_CALL fpm_template_quality(const uint8_t*) {
-  return 80;
-}
+
 int32_t VENDOR_CALL fpm_device_info(char* text) {
-  std::memcpy(text, "SIMULATED_1", 11);
-  return 0;
+  const ModuleState& module = state();
+  std::string line = "fpm_device_info text=" + pointer(text);
+  if (text == nullptr || module.scenarioBroken) {
+    sim::trace(line + result(refused));
+    return refused;
+  }
+  line += " text_zero=" + sim::allZero(text, FPM_DEVICE_INFO_SIZE);
+  const std::int32_t answer = module.scenario.deviceInfoResult;
+  if (answer == 0) {
+    const std::string& information = module.scenario.information;
+    std::memcpy(text, information.data(), information.size());
+  }
+  sim::trace(line + result(answer));
+  return answer;
 }
-int32_t VENDOR_CALL fpm_set_collect_times(uint32_t) {
-  return 0;
+
+int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) {
+  ModuleState& module = state();
+  const std::int32_t answer = module.scenarioBroken ? refused : module.scenario.setCollectTimesResult;
+  if (answer == 0) {
+    module.collectTimes = times;
+  }
+  sim::trace("fpm_set_collect_times times=" + std::to_string(times) + result(answer));
+  return answer;
 }
+
+int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) {
+  ModuleState& module = state();
+  std::int32_t answer = refused;
+  if (callback != nullptr && !module.scenarioBroken) {
+    // Kept even when the scenario has the call report a failure: only its result changes.
+    module.callback = callback;
+    answer = module.scenario.setCallbackResult;
+  }
+  sim::trace("fpm_set_callback callback=" + pointer(reinterpret_cast<const void*>(callback)) + result(answer));
+  return answer;
 }
+
+int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) {
+  ModuleState& module = state();
+  std::string line = "fpm_enrol template=" + pointer(templateBuffer);
+  if (templateBuffer == nullptr || module.scenarioBroken) {
+    sim::trace(line + result(refused));
+    return refused;
+  }
+  line += " template_zero=" + sim::allZero(templateBuffer, FPM_TEMPLATE_SIZE);
+  const std::int32_t answer = module.scenario.enrolResult;
+  if (answer == 0) {
+    if (module.callback != nullptr) {
+      const std::uint32_t collections = std::min(module.collectTimes, maxCollections);
+      for (std::uint32_t collection = 1; collection <= collections; ++collection) {
+        sim::trace("callback first=" + std::to_string(collection) + " second=" + std::to_string(collections));
+        module.callback(collection, collections);
+      }
+    }
+    const std::vector<std::uint8_t>& bytes = module.scenario.templateBytes;
+    std::copy(bytes.begin(), bytes.end(), templateBuffer);
+    module.enrolledBuffer = templateBuffer;
+  }
+  sim::trace(line + result(answer));
+  return answer;
+}
+
+int32_t VENDOR_CALL fpm_template_quality(const uint8_t* templateBuffer) {
+  const ModuleState& module = state();
+  std::string line = "fpm_template_quality template=" + pointer(templateBuffer);
+  if (templateBuffer == nullptr || module.scenarioBroken) {
+    sim::trace(line + result(refused));
+    return refused;
+  }
+  line += std::string(" same_buffer=") + (templateBuffer == module.enrolledBuffer ? "yes" : "no");
+  sim::trace(line + result(module.scenario.templateQuality));
+  return module.scenario.templateQuality;
+}
+
+} // extern "C"

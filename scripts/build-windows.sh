@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows executable, the simulator DLLs and their ZIP packages for one or both
+# targets: build/windows-i686 and build/windows-x86_64. Usage: build-windows.sh [i686|x86_64]...
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/install-deps.sh" --windows
+
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(i686 x86_64)
+for arch in "${targets[@]}"; do
+  start=$(date +%s)
+  prefix=$("$root/scripts/build-windows-deps.sh" "$arch-w64-mingw32" | tail -n 1)
+  echo "dependencies for $arch: $prefix ($(( $(date +%s) - start )) s)" >&2
+  if [ "$arch" = i686 ]; then export ENROLMENT_READER_DEPS_I686=$prefix; else export ENROLMENT_READER_DEPS_X86_64=$prefix; fi
+  start=$(date +%s)
+  cmake --workflow --preset "windows-$arch"
+  echo "Windows $arch build and packages in $(( $(date +%s) - start )) s" >&2
+done

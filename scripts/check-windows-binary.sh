@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Checks what the Windows loader sees of enrolment-reader.exe: the windowed subsystem, the
+# fingerprint SDK imported by ordinal only, the card SDK by its nine names, and no DLL beyond
+# Windows' own and the two vendor libraries (the C++ runtime and Qt are linked in).
+# Usage: check-windows-binary.sh OBJDUMP EXE
+set -u
+objdump=$1 exe=$2
+dump=$("$objdump" -p "$exe") || { echo "FAIL cannot read $exe"; exit 1; }
+pass=0 fail=0
+check() { if [ "$2" = "$3" ]; then pass=$((pass + 1)); else fail=$((fail + 1)); printf 'FAIL %s\n  want: %s\n  got:  %s\n' "$1" "$3" "$2"; fi; }
+
+check subsystem "$(printf '%s\n' "$dump" | awk '$1 == "Subsystem" {print $2, $3, $4}')" "00000002 (Windows GUI)"
+
+# The import entries of one DLL, one a line: "<ordinal-or-hint> <name>" as objdump shows them.
+imports() {
+  printf '%s\n' "$dump" | awk -v dll="$1" '
+    /^\tDLL Name: / { inside = ($3 == dll); next }
+    inside && /^\t[ ]*[0-9a-f]+[ ]+[0-9]+/ { $1 = ""; sub(/^ /, ""); print }
+    inside && /^$/ && seen { inside = 0 }
+    inside { seen = 1 }'
+}
+fp=$(imports FPModule_SDK.dll)
+check fingerprint-ordinals "$(printf '%s\n' "$fp" | awk '{print $1}' | sort -n | tr '\n' ' ')" "1 7 8 9 10 13 "
+check fingerprint-no-names "$(printf '%s\n' "$fp" | awk 'NF > 1 && $2 != "<none>"' | wc -l)" "0"
+usb=$(imports HCUsbSDK.dll)
+check card-names "$(printf '%s\n' "$usb" | awk '{print $NF}' | sort | tr '\n' ' ')" \
+  "USB_SDK_Cleanup USB_SDK_EnumDevice USB_SDK_GetDeviceConfig USB_SDK_GetErrorMsg USB_SDK_GetLastError USB_SDK_Init USB_SDK_Login USB_SDK_Logout USB_SDK_SetDeviceConfig "
+
+windows='^(KERNEL32|msvcrt|ADVAPI32|SHELL32|USER32|ole32|OLEAUT32|VERSION|WINMM|WS2_32|MPR|USERENV|NETAPI32|AUTHZ|UxTheme|api-ms-win-[a-z0-9-]+)\.dll$'
+others=$(printf '%s\n' "$dump" | awk '/^\tDLL Name: / {print $3}' | grep -v -x -E 'HCUsbSDK\.dll|FPModule_SDK\.dll' | grep -v -i -E "$windows" | tr '\n' ' ')
+check only-windows-and-vendor-dlls "$others" ""
+
+echo "$pass passed, $fail failed"
+[ "$fail" = 0 ]

@@ -1,1 +1,27 @@
-# Installation and packages.
+# `cmake --install` installs the tool alone. The simulator's stand-ins of the vendor libraries
+# are a separate, opt-in component: a DLL beside the exe is found before any other, so putting
+# them there replaces the real readers.
+install(TARGETS HCUsbSDK FPModule_SDK
+  RUNTIME DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL
+  LIBRARY DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL)
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT tool)
+
+set(CPACK_PACKAGE_NAME "enrolment-reader")
+set(CPACK_PACKAGE_VENDOR "enrolment-reader")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME "windows-x86_64")
+  else()
+    set(CPACK_SYSTEM_NAME "windows-i686")
+  endif()
+endif()
+set(CPACK_GENERATOR "ZIP")
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL tool simulator)
+set(CPACK_COMPONENT_TOOL_DISPLAY_NAME "enrolment-reader")
+set(CPACK_COMPONENT_SIMULATOR_DISPLAY_NAME "Reader simulator (replaces the vendor DLLs: for integration tests only)")
+set(CPACK_ARCHIVE_TOOL_FILE_NAME "enrolment-reader-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
+set(CPACK_ARCHIVE_SIMULATOR_FILE_NAME "enrolment-reader-simulator-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+include(CPack)

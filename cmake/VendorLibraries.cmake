@@ -23,12 +23,16 @@ else()
   target_link_options(vendor_fpm_sdk INTERFACE "LINKER:-rpath,$<TARGET_FILE_DIR:FPModule_SDK>")
 endif()
 
-# A simulator library: named exactly as the vendor's (no version in its soname), exporting
-# on Windows through its .def file.
+# A simulator library: named exactly as the vendor's (no version in its soname). On Windows it
+# exports through the same .def file the tool's import library is made from, undecorated, and
+# carries its C++ runtime inside, like the tool.
 function(configure_vendor_library target def_file)
-  set_target_properties(${target} PROPERTIES PREFIX "${CMAKE_SHARED_LIBRARY_PREFIX}")
   if(WIN32)
     set_target_properties(${target} PROPERTIES PREFIX "")
-    target_sources(${target} PRIVATE "${def_file}")
+    target_specific_def_file(def "${def_file}")
+    target_sources(${target} PRIVATE "${def}")
+    if(MINGW)
+      target_link_options(${target} PRIVATE -static LINKER:--kill-at)
+    endif()
   endif()
 endfunction()

@@ -1,6 +1,18 @@
-# Windows-only settings of the tool's executable; nothing elsewhere.
+# Windows-only settings of the tool's executable: the application manifest (UTF-8 active code
+# page) and, with mingw-w64, a static C++ runtime so that only Windows' own DLLs and the two
+# vendor DLLs are needed beside it.
 function(configure_windows_executable target)
   if(NOT WIN32)
     return()
+  endif()
+  target_sources(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/enrolment-reader.rc")
+  set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/enrolment-reader.rc" APPEND PROPERTY
+               OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/enrolment-reader.manifest")
+  if(MINGW)
+    target_link_options(${target} PRIVATE -static)
+  elseif(MSVC)
+    # The manifest comes from the resource script, not from the linker.
+    target_link_options(${target} PRIVATE /MANIFEST:NO)
+    set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   endif()
 endfunction()

@@ -12,12 +12,12 @@
 # Needs scripts/install-windows-toolchain.sh to have run (compilers, host Qt, deb-src entry).
 #
 # A consumer configures with:
-#   cmake -DCMAKE_TOOLCHAIN_FILE=<repo>/cmake/toolchains/<TARGET>.cmake \
-#         -DCMAKE_PREFIX_PATH=<prefix> -DQT_HOST_PATH=/usr ...
+#   cmake -DCMAKE_TOOLCHAIN_FILE=<repo>/cmake/toolchains/<TARGET>.cmake -DCMAKE_PREFIX_PATH=<prefix>
 # and then find_package(jsoncpp CONFIG), find_package(Boost 1.74 COMPONENTS program_options),
-# find_package(Qt6 COMPONENTS Core). QT_HOST_PATH (Debian's host Qt, for moc/rcc) is required
-# by the cross-built Qt's package files; QT_HOST_PATH_CMAKE_DIR defaults correctly from it.
-# The static library target of jsoncpp is `jsoncpp_static`.
+# find_package(Qt6 COMPONENTS Core). The cross-built Qt needs the host Qt (moc, rcc, ...): it
+# remembers QT_HOST_PATH=/usr and QT_HOST_PATH_CMAKE_DIR=/usr/lib/<multiarch>/cmake from this
+# build and uses them when the consumer passes neither (passing -DQT_HOST_PATH=/usr is harmless).
+# jsoncpp's targets: jsoncpp_static, and JsonCpp::JsonCpp (as with Debian's shared libjsoncpp-dev).
 set -euo pipefail
 
 # Keep standard output for the prefix path alone.
@@ -39,10 +39,8 @@ TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
 TOOLCHAIN_COMMON=$REPO/cmake/toolchains/mingw-common.cmake
 [ -f "$TOOLCHAIN" ] || die "toolchain file $TOOLCHAIN not found"
 
-CC=$TARGET-gcc-posix
 CXX=$TARGET-g++-posix
 AR=$TARGET-ar
-RANLIB=$TARGET-ranlib
 command -v "$CXX" >/dev/null || die "$CXX not found: run scripts/install-windows-toolchain.sh"
 
 HOST_MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
@@ -322,7 +320,9 @@ run env DESTDIR="$STAGING" cmake --install "$WORK/build/qt"
   echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER qt6-base=$QT_VER"
   echo "compiler=$COMPILER_VER host-qt=$HOST_QT_VER"
   date -u +%FT%TZ
-} >"$DEST/.complete"
+} >"$DEST/.complete.tmp"
+gzip -9c "$LOG" >"$DEST/.build.log.gz"
+mv "$DEST/.complete.tmp" "$DEST/.complete"
 # A prefix without its stamp (left by hand or by an older script) is rebuilt.
 if [ -e "$PREFIX" ]; then rm -rf "$PREFIX"; fi
 mv -T "$DEST" "$PREFIX"

@@ -15,13 +15,12 @@ check subsystem "$(printf '%s\n' "$dump" | awk '$1 == "Subsystem" {print $2, $3,
 imports() {
   printf '%s\n' "$dump" | awk -v dll="$1" '
     /^\tDLL Name: / { inside = ($3 == dll); next }
-    inside && /^\t[ ]*[0-9a-f]+[ ]+[0-9]+/ { $1 = ""; sub(/^ /, ""); print }
-    inside && /^$/ && seen { inside = 0 }
-    inside { seen = 1 }'
+    /^$/ { inside = 0 }
+    inside && /^\t[0-9a-f]+\t/ { print $2, $3 }'
 }
 fp=$(imports FPModule_SDK.dll)
 check fingerprint-ordinals "$(printf '%s\n' "$fp" | awk '{print $1}' | sort -n | tr '\n' ' ')" "1 7 8 9 10 13 "
-check fingerprint-no-names "$(printf '%s\n' "$fp" | awk 'NF > 1 && $2 != "<none>"' | wc -l)" "0"
+check fingerprint-no-names "$(printf '%s\n' "$fp" | awk '$2 != "<none>"' | tr '\n' ' ')" ""
 usb=$(imports HCUsbSDK.dll)
 check card-names "$(printf '%s\n' "$usb" | awk '{print $NF}' | sort | tr '\n' ' ')" \
   "USB_SDK_Cleanup USB_SDK_EnumDevice USB_SDK_GetDeviceConfig USB_SDK_GetErrorMsg USB_SDK_GetLastError USB_SDK_Init USB_SDK_Login USB_SDK_Logout USB_SDK_SetDeviceConfig "

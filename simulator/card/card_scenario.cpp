@@ -100,6 +100,9 @@ CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
     } else if (key == "user") {
       expectArguments(line, 1);
       scenario.userName = textArgument(line, line.arguments[0]);
+    } else if (key == "load_library") {
+      expectArguments(line, 1);
+      scenario.probeLibrary = textArgument(line, line.arguments[0]);
     } else if (key == "password") {
       expectArguments(line, 1);
       scenario.password = textArgument(line, line.arguments[0]);

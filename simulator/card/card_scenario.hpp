@@ -31,6 +31,7 @@ struct CardScenario {
   std::uint8_t cardValue[4] = {0x4E, 0x61, 0xBC, 0x00}; ///< bytes 6 to 9 of the card record
   std::string userName = "admin";
   std::string password = "80642";
+  std::string probeLibrary; ///< a library USB_SDK_Init loads, as an SDK may load its own
 };
 
 CardScenario defaultCardScenario();

@@ -2,6 +2,7 @@
 // answers logins and card reads, and traces every call with the record contents it was given.
 #include "readers/card/usb_sdk.h"
 #include "simulator/card/card_scenario.hpp"
+#include "simulator/common/library_probe.hpp"
 #include "simulator/common/trace.hpp"
 
 #include <algorithm>
@@ -130,8 +131,12 @@ int VENDOR_CALL USB_SDK_Init(void) {
     sim::trace("USB_SDK_Init scenario_error=" + sim::quoted(error.what()) + result(0));
     return 0;
   }
+  std::string loaded;
+  if (!sdk.scenario.probeLibrary.empty()) {
+    loaded = " load_library=" + sim::quoted(sdk.scenario.probeLibrary) + " " + sim::probeLibrary(sdk.scenario.probeLibrary);
+  }
   const int ready = outcome("USB_SDK_Init");
-  sim::trace("USB_SDK_Init" + result(ready));
+  sim::trace("USB_SDK_Init" + loaded + result(ready));
   return ready;
 }
 

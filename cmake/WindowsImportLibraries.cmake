@@ -1,0 +1,37 @@
+# Import libraries for the vendor DLLs, made at configure time from our own .def files, so the
+# tool builds without any vendor file.
+
+# The .def file as the target needs it: as written (stdcall-decorated) on 32-bit Windows,
+# without the decorations on 64-bit Windows. Sets <out_var> to its path.
+function(target_specific_def_file out_var def_file)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    get_filename_component(name "${def_file}" NAME)
+    file(READ "${def_file}" text)
+    string(REGEX REPLACE "([A-Za-z_][A-Za-z0-9_]*)@[0-9]+" "\\1" text "${text}")
+    set(stripped "${PROJECT_BINARY_DIR}/def/${name}")
+    file(WRITE "${stripped}" "${text}")
+    set(${out_var} "${stripped}" PARENT_SCOPE)
+  else()
+    set(${out_var} "${def_file}" PARENT_SCOPE)
+  endif()
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def_file}")
+endfunction()
+
+# Makes lib<dll>.a from `def_file` and links it through the INTERFACE library `target`.
+function(add_windows_import_library target dll_name def_file)
+  if(NOT CMAKE_DLLTOOL)
+    string(REGEX REPLACE "-g\\+\\+(-posix)?$" "-dlltool" dlltool_name "${CMAKE_CXX_COMPILER}")
+    find_program(CMAKE_DLLTOOL NAMES "${dlltool_name}" dlltool REQUIRED)
+  endif()
+  target_specific_def_file(def "${def_file}")
+  get_filename_component(base "${dll_name}" NAME_WE)
+  set(import_library "${PROJECT_BINARY_DIR}/implib/lib${base}.a")
+  file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/implib")
+  execute_process(
+    COMMAND "${CMAKE_DLLTOOL}" --kill-at -d "${def}" -D "${dll_name}" -l "${import_library}"
+    RESULT_VARIABLE failed ERROR_VARIABLE message)
+  if(failed)
+    message(FATAL_ERROR "cannot make the import library of ${dll_name}: ${message}")
+  endif()
+  target_link_libraries(${target} INTERFACE "${import_library}")
+endfunction()

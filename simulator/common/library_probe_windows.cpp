@@ -1,0 +1,19 @@
+#include "simulator/common/library_probe.hpp"
+
+#include <windows.h>
+
+namespace sim {
+
+std::string probeLibrary(const std::string& name) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, name.c_str(), -1, &wide[0], length);
+  HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_USER_DIRS | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  if (module == nullptr) {
+    return "found=no error=" + std::to_string(GetLastError());
+  }
+  FreeLibrary(module);
+  return "found=yes";
+}
+
+} // namespace sim

@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Checks what the Windows loader sees of enrolment-reader.exe: the windowed subsystem, the
-# fingerprint SDK imported by ordinal only, the card SDK by its nine names, and no DLL beyond
-# Windows' own and the two vendor libraries (the C++ runtime and Qt are linked in).
-# Usage: check-windows-binary.sh OBJDUMP EXE
+# Checks what the Windows loader sees of a Windows build: enrolment-reader.exe has the windowed
+# subsystem, imports the fingerprint SDK by ordinal only and the card SDK by its nine names, and
+# needs no DLL beyond Windows' own and the two vendor libraries (the C++ runtime and Qt are
+# linked in); the simulator DLLs export exactly what the vendor's do.
+# Usage: check-windows-binary.sh OBJDUMP WINDOWS_BUILD_DIR
 set -u
-objdump=$1 exe=$2
+objdump=$1 build=$2
+exe=$build/app/enrolment-reader.exe
 dump=$("$objdump" -p "$exe") || { echo "FAIL cannot read $exe"; exit 1; }
 pass=0 fail=0
 check() { if [ "$2" = "$3" ]; then pass=$((pass + 1)); else fail=$((fail + 1)); printf 'FAIL %s\n  want: %s\n  got:  %s\n' "$1" "$3" "$2"; fi; }
 
 check subsystem "$(printf '%s\n' "$dump" | awk '$1 == "Subsystem" {print $2, $3, $4}')" "00000002 (Windows GUI)"
 
-# The import entries of one DLL, one a line: "<ordinal-or-hint> <name>" as objdump shows them.
+# The import entries of one DLL, one a line: "<ordinal> <none>" for an import by ordinal (its
+# lookup entry has the top bit set and the ordinal in its low 16 bits), "<hint> <name>" else.
 imports() {
   printf '%s\n' "$dump" | awk -v dll="$1" '
+    function hex(text,   value, i) {
+      value = 0
+      for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+      return value
+    }
     /^\tDLL Name: / { inside = ($3 == dll); next }
     /^$/ { inside = 0 }
-    inside && /^\t[0-9a-f]+\t/ { print $2, $3 }'
+    inside && /^\t[0-9a-f]+\t/ {
+      entry = $1
+      if (length(entry) >= 8 && substr(entry, 1, 1) == "8") print hex(substr(entry, length(entry) - 3)), $3
+      else print $2, $3
+    }'
 }
 fp=$(imports FPModule_SDK.dll)
 check fingerprint-ordinals "$(printf '%s\n' "$fp" | awk '{print $1}' | sort -n | tr '\n' ' ')" "1 7 8 9 10 13 "
@@ -28,6 +40,20 @@ check card-names "$(printf '%s\n' "$usb" | awk '{print $NF}' | sort | tr '\n' ' 
 windows='^(KERNEL32|msvcrt|ADVAPI32|SHELL32|USER32|ole32|OLEAUT32|VERSION|WINMM|WS2_32|MPR|USERENV|NETAPI32|AUTHZ|UxTheme|api-ms-win-[a-z0-9-]+)\.dll$'
 others=$(printf '%s\n' "$dump" | awk '/^\tDLL Name: / {print $3}' | grep -v -x -E 'HCUsbSDK\.dll|FPModule_SDK\.dll' | grep -v -i -E "$windows" | tr '\n' ' ')
 check only-windows-and-vendor-dlls "$others" ""
+
+# Exports of a DLL: "ordinals: ..." from its export address table, then its names.
+exports() {
+  "$objdump" -p "$1" | awk '
+    /^Export Address Table -- / { table = "ordinals"; next }
+    /^\[Ordinal\/Name Pointer\] Table/ { table = "names"; next }
+    /^$/ { table = "" }
+    table == "ordinals" && /\+base\[/ { sub(/.*\+base\[ */, ""); sub(/\].*/, ""); ordinals = ordinals $0 " " }
+    table == "names" && /^\t\[/ { names = names $NF " " }
+    END { print "ordinals: " ordinals "names: " names }'
+}
+check simulator-fingerprint-exports "$(exports "$build/simulator/fingerprint/FPModule_SDK.dll")" "ordinals: 1 7 8 9 10 13 names: "
+check simulator-card-exports "$(exports "$build/simulator/card/HCUsbSDK.dll" | sed 's/.*names: //')" \
+  "USB_SDK_Cleanup USB_SDK_EnumDevice USB_SDK_GetDeviceConfig USB_SDK_GetErrorMsg USB_SDK_GetLastError USB_SDK_Init USB_SDK_Login USB_SDK_Logout USB_SDK_SetDeviceConfig "
 
 echo "$pass passed, $fail failed"
 [ "$fail" = 0 ]

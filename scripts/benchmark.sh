@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Times `enrolment-reader --list card` against the reader simulator beside a plain C++ program
+# that only prints one line, built with the same compiler, in one hyperfine run, and prints the
+# ratio of the medians. Also times a run without a command (no SDK call) and shows the dynamic
+# loader's statistics, to tell where the time goes. A measurement, not a test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/install-deps.sh" >&2
+cmake --preset default >/dev/null
+cmake --build --preset default --target enrolment-reader >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/default/CMakeCache.txt)
+printf '#include <iostream>\nint main() { std::cout << "{}" << std::endl; }\n' > "$work/hello.cpp"
+"$compiler" -O2 -o "$work/hello" "$work/hello.cpp"
+
+tool=build/default/app/enrolment-reader
+env -u ENROLMENT_READER_SIM_SCENARIO -u ENROLMENT_READER_SIM_TRACE \
+  hyperfine --shell=none --warmup 20 --runs "${RUNS:-300}" --export-json "$work/times.json" \
+    --command-name hello "$work/hello" \
+    --command-name "list card" "$tool --list card" \
+    --command-name "no command" "$tool" || true
+
+python3 - "$work/times.json" <<'PY'
+import json, sys
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+median = lambda name: results[name]["median"] * 1000
+print()
+for name in results:
+    print(f"median {name:<11} {median(name):7.3f} ms")
+print(f"ratio of medians, list card / hello: {median('list card') / median('hello'):.2f}")
+print(f"the SDK's share (list card - no command): {median('list card') - median('no command'):.3f} ms")
+PY
+
+echo
+echo "dynamic loader statistics of one --list card:"
+LD_DEBUG=statistics "$tool" --list card 2>&1 >/dev/null | sed -n 's/^ *[0-9]*: *//p' | head -n 12
+echo "libraries loaded: $(LD_DEBUG=libs "$tool" --list card 2>&1 >/dev/null | grep -c 'calling init:')"

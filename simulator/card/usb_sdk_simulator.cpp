@@ -2,7 +2,7 @@
 // answers logins and card reads, and traces every call with the record contents it was given.
 #include "readers/card/usb_sdk.h"
 #include "simulator/card/card_scenario.hpp"
-#include "simulator/common/library_probe.hpp"
+#include "simulator/common/process_probe.hpp"
 #include "simulator/common/trace.hpp"
 
 #include <algorithm>
@@ -133,7 +133,8 @@ int VENDOR_CALL USB_SDK_Init(void) {
   }
   std::string loaded;
   if (!sdk.scenario.probeLibrary.empty()) {
-    loaded = " load_library=" + sim::quoted(sdk.scenario.probeLibrary) + " " + sim::probeLibrary(sdk.scenario.probeLibrary);
+    loaded =
+        " load_library=" + sim::quoted(sdk.scenario.probeLibrary) + " " + sim::probeLibrary(sdk.scenario.probeLibrary);
   }
   const int ready = outcome("USB_SDK_Init");
   sim::trace("USB_SDK_Init" + loaded + result(ready));
@@ -142,7 +143,8 @@ int VENDOR_CALL USB_SDK_Init(void) {
 
 int VENDOR_CALL USB_SDK_Cleanup(void) {
   const int done = outcome("USB_SDK_Cleanup");
-  sim::trace("USB_SDK_Cleanup" + result(done));
+  // Where the tool's output stands when the SDK stops: before or after its document.
+  sim::trace("USB_SDK_Cleanup" + sim::standardOutputPosition() + result(done));
   return done;
 }
 

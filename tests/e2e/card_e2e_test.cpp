@@ -238,3 +238,31 @@ TEST_F(CardEndToEnd, TextsJsonMustEscapeGiveOneValidDocument) {
   Json::Value parsed;
   EXPECT_TRUE(Json::Reader().parse(listed.out, parsed));
 }
+
+TEST_F(CardEndToEnd, ListingStopsTheSdkBeforePrintingAndCaptureAfter) {
+  const ToolRun listed = runWithOutputToFile({"--list", "card"});
+  expectDocument(listed, 0, defaultList);
+  EXPECT_EQ(trace().back(), "USB_SDK_Cleanup stdout_bytes=0 -> 1");
+
+  const ToolRun captured = runWithOutputToFile({"--capture", "1-SIM0001"});
+  expectDocument(captured, 0, R"({"card_id":"0012345678"})");
+  EXPECT_EQ(trace().back(), "USB_SDK_Cleanup stdout_bytes=" + std::to_string(captured.out.size()) + " -> 1");
+}
+
+TEST_F(CardEndToEnd, FailuresStopTheSdkBeforeTheErrorIsPrinted) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"fail USB_SDK_EnumDevice", {"--list", "card"}},
+      {"fail USB_SDK_EnumDevice", {"--capture", "1-SIM0001"}},
+      {"fail USB_SDK_Login", {"--capture", "1-SIM0001"}},
+      {"fail USB_SDK_GetDeviceConfig", {"--capture", "1-SIM0001"}},
+      {"no_devices", {"--capture", "1-" + std::string(49, 'S')}},
+      {"no_devices", {"--capture", "1-SIM0001", "-w", "37"}}};
+  for (const auto& [failing, arguments] : cases) {
+    scenario(failing + "\n");
+    const ToolRun failed = runWithOutputToFile(arguments);
+    EXPECT_EQ(failed.exitCode, 2) << failing;
+    const std::vector<std::string> names = calls();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "USB_SDK_Cleanup"), 1) << failing;
+    EXPECT_EQ(trace().back(), "USB_SDK_Cleanup stdout_bytes=0 -> 1") << failing;
+  }
+}

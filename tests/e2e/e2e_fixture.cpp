@@ -36,6 +36,12 @@ ToolRun EndToEnd::run(const std::vector<std::string>& arguments) {
   return tool().run(arguments, environment_);
 }
 
+ToolRun EndToEnd::runWithOutputToFile(const std::vector<std::string>& arguments) {
+  std::error_code ignored;
+  fs::remove(directory_ + "/trace.txt", ignored);
+  return tool().run(arguments, environment_, directory_ + "/stdout.txt");
+}
+
 std::vector<std::string> EndToEnd::trace() const {
   std::ifstream file(directory_ + "/trace.txt", std::ios::binary);
   std::vector<std::string> lines;

@@ -20,6 +20,8 @@ protected:
   void setVariable(const std::string& name, std::optional<std::string> value);
   /// Runs the tool with the scenario and a fresh trace.
   ToolRun run(const std::vector<std::string>& arguments);
+  /// The same with standard output going to a file, whose position the simulator can see.
+  ToolRun runWithOutputToFile(const std::vector<std::string>& arguments);
   /// The trace of the last run, one call a line.
   std::vector<std::string> trace() const;
   /// The call names of the trace of the last run.

@@ -33,9 +33,7 @@ protected:
     return path;
   }
 
-  std::string initLine() {
-    return trace().empty() ? std::string("no trace") : trace().front();
-  }
+  std::string initLine() { return trace().empty() ? std::string("no trace") : trace().front(); }
 
 private:
   fs::path probe_;
@@ -55,7 +53,8 @@ TEST_F(LibraryDirectoriesEndToEnd, SdkLoadsFindLibrariesOnlyInTheAddedDirectorie
 }
 
 TEST_F(LibraryDirectoriesEndToEnd, DirectoriesWithNonAsciiNamesAreAdded) {
-  const std::string folder = folderWithProbe("gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xE6\x8C\x87\xE7\xBA\xB9");
+  const std::string folder = folderWithProbe("gr\xC3\xBC\xC3\x9F"
+                                             "e \xE2\x82\xAC \xE6\x8C\x87\xE7\xBA\xB9");
   EXPECT_EQ(run({"-d", folder, "--list", "card"}).exitCode, 0);
   EXPECT_EQ(initLine(), found);
 }

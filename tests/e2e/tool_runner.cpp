@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -87,7 +89,8 @@ std::string ToolUnderTest::toolPath(const std::string& path) const {
   return converted;
 }
 
-ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Environment& environment) const {
+ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Environment& environment,
+                           const std::string& outputFile) const {
   std::vector<std::string> argv = launcher_;
   argv.push_back(executable_);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -101,7 +104,11 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  if (outputFile.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   for (int descriptor : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
     posix_spawn_file_actions_addclose(&actions, descriptor);
@@ -148,5 +155,9 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
   int status = 0;
   waitpid(child, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!outputFile.empty()) {
+    std::ifstream file(outputFile, std::ios::binary);
+    result.out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
   return result;
 }

@@ -25,7 +25,10 @@ public:
 
   /// Runs the tool with `arguments`; the simulator and login variables of the test program's
   /// own environment are never passed on, only those in `environment`.
-  ToolRun run(const std::vector<std::string>& arguments, const Environment& environment = {}) const;
+  /// With `outputFile`, standard output goes to that file (which is then read back into `out`)
+  /// instead of a pipe.
+  ToolRun run(const std::vector<std::string>& arguments, const Environment& environment = {},
+              const std::string& outputFile = "") const;
 
   bool windows() const { return windows_; }
   /// The end of line as the launching program reads it.

@@ -2,11 +2,16 @@
 
 #include <string>
 
+// What the simulator can tell of the process that loaded it.
 namespace sim {
 
 /// Loads `name` the way a vendor SDK loads a library of its own (on Windows through the user
 /// directories added with AddDllDirectory and the default directories) and says, as trace
 /// fields, whether it was found: "found=yes", "found=no error=N" or "found=unsupported".
 std::string probeLibrary(const std::string& name);
+
+/// " stdout_bytes=N", the number of bytes the process has written to its standard output, when
+/// that is a file; nothing when it is not (a pipe has no position).
+std::string standardOutputPosition();
 
 } // namespace sim

@@ -50,13 +50,8 @@ int outcome(const char* call) {
   return failing(call) ? 0 : state().scenario.successResult;
 }
 
-std::string result(int value) {
-  return " -> " + std::to_string(value);
-}
-
-std::string pointer(const void* address) {
-  return address == nullptr ? "null" : "set";
-}
+using sim::pointer;
+using sim::result;
 
 /// A text field as a reader takes it: up to its first NUL or the end of the field.
 template <std::size_t Size> std::string fieldText(const char (&field)[Size]) {

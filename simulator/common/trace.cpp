@@ -54,6 +54,14 @@ std::string quoted(const std::string& text) {
   return quoted(text.data(), text.size());
 }
 
+std::string result(long value) {
+  return " -> " + std::to_string(value);
+}
+
+std::string pointer(const void* address) {
+  return address == nullptr ? "null" : "set";
+}
+
 std::string allZero(const void* data, std::size_t length) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   for (std::size_t index = 0; index < length; ++index) {

@@ -16,6 +16,12 @@ void trace(const std::string& line);
 std::string quoted(const char* data, std::size_t length);
 std::string quoted(const std::string& text);
 
+/// " -> N", the end of a trace line.
+std::string result(long value);
+
+/// "set" or "null".
+std::string pointer(const void* address);
+
 /// "yes" when all `length` bytes are zero, else "no".
 std::string allZero(const void* data, std::size_t length);
 

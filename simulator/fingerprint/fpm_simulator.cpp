@@ -30,13 +30,8 @@ ModuleState& state() {
   return module;
 }
 
-std::string result(std::int32_t value) {
-  return " -> " + std::to_string(value);
-}
-
-std::string pointer(const void* address) {
-  return address == nullptr ? "null" : "set";
-}
+using sim::pointer;
+using sim::result;
 
 } // namespace
 

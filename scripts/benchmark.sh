@@ -18,10 +18,10 @@ printf '#include <iostream>\nint main() { std::cout << "{}" << std::endl; }\n' >
 
 tool=build/default/app/enrolment-reader
 env -u ENROLMENT_READER_SIM_SCENARIO -u ENROLMENT_READER_SIM_TRACE \
-  hyperfine --shell=none --warmup 20 --runs "${RUNS:-300}" --export-json "$work/times.json" \
+  hyperfine --shell=none --ignore-failure --warmup 20 --runs "${RUNS:-300}" --export-json "$work/times.json" \
     --command-name hello "$work/hello" \
     --command-name "list card" "$tool --list card" \
-    --command-name "no command" "$tool" || true
+    --command-name "no command" "$tool"
 
 python3 - "$work/times.json" <<'PY'
 import json, sys
@@ -31,7 +31,8 @@ print()
 for name in results:
     print(f"median {name:<11} {median(name):7.3f} ms")
 print(f"ratio of medians, list card / hello: {median('list card') / median('hello'):.2f}")
-print(f"the SDK's share (list card - no command): {median('list card') - median('no command'):.3f} ms")
+print(f"loading and starting the tool (no command - hello): {median('no command') - median('hello'):.3f} ms")
+print(f"the command with the SDK (list card - no command): {median('list card') - median('no command'):.3f} ms")
 PY
 
 echo

@@ -37,6 +37,6 @@ export ENROLMENT_READER_E2E_WINDOWS_BUILD=$build
 
 start=$(date +%s%N)
 status=0
-"$suite" --gtest_filter='-*LinuxOnly*' --gtest_brief=1 || status=$?
+"$suite" --gtest_brief=1 || status=$?
 echo "suite under Wine ($arch) ran in $(( ($(date +%s%N) - start) / 1000000 )) ms" >&2
 exit $status

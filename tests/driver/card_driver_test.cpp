@@ -1,6 +1,7 @@
 #include "readers/card/hikvision_card_reader.hpp"
 #include "readers/card/usb_sdk.h"
 #include "tests/driver/driver_fixture.hpp"
+#include "tests/support/failure_message.hpp"
 
 #include <gmock/gmock.h>
 
@@ -9,15 +10,6 @@ using ::testing::ElementsAre;
 namespace {
 
 class CardDriver : public DriverTest {};
-
-std::string failureOf(void (*action)()) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "no failure";
-}
 
 } // namespace
 
@@ -56,7 +48,7 @@ TEST_F(CardDriver, TextsThatFillTheirFieldsEndAtTheField) {
 
 TEST_F(CardDriver, FailedEnumerationDiscardsWhatWasCollected) {
   scenario("fail USB_SDK_EnumDevice\nerror_text \"bus gone\"\n");
-  EXPECT_EQ(failureOf([] {
+  EXPECT_EQ(failureMessage([] {
               HikvisionCardReader reader;
               reader.listDevices();
             }),
@@ -67,7 +59,7 @@ TEST_F(CardDriver, FailedEnumerationDiscardsWhatWasCollected) {
 
 TEST_F(CardDriver, FailedStartIsNeverCleanedUp) {
   scenario("fail USB_SDK_Init\nerror_code 41\nerror_text \"no driver\"\n");
-  EXPECT_EQ(failureOf([] { HikvisionCardReader reader; }), "Failed to initialize USB SDK: no driver");
+  EXPECT_EQ(failureMessage([] { HikvisionCardReader reader; }), "Failed to initialize USB SDK: no driver");
   EXPECT_THAT(trace(), ElementsAre("USB_SDK_Init -> 0", "USB_SDK_GetLastError -> 41",
                                    "USB_SDK_GetErrorMsg code=41 -> \"no driver\""));
 }
@@ -75,7 +67,7 @@ TEST_F(CardDriver, FailedStartIsNeverCleanedUp) {
 TEST_F(CardDriver, NullOrEmptyErrorTextEndsTheMessageAtItsPrefix) {
   for (const char* text : {"null", "\"\""}) {
     scenario(std::string("fail USB_SDK_Init\nerror_text ") + text + "\n");
-    EXPECT_EQ(failureOf([] { HikvisionCardReader reader; }), "Failed to initialize USB SDK: ") << text;
+    EXPECT_EQ(failureMessage([] { HikvisionCardReader reader; }), "Failed to initialize USB SDK: ") << text;
   }
 }
 

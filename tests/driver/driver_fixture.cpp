@@ -1,4 +1,5 @@
 #include "tests/driver/driver_fixture.hpp"
+#include "tests/support/trace_file.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,18 +39,9 @@ void DriverTest::clearTrace() {
 }
 
 std::vector<std::string> DriverTest::trace() const {
-  std::ifstream file(directory_ + "/trace.txt", std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) {
-    lines.push_back(line);
-  }
-  return lines;
+  return traceLines(directory_ + "/trace.txt");
 }
 
 std::vector<std::string> DriverTest::calls() const {
-  std::vector<std::string> names;
-  for (const std::string& line : trace()) {
-    names.push_back(line.substr(0, line.find(' ')));
-  }
-  return names;
+  return callNames(trace());
 }

@@ -1,6 +1,7 @@
 #include "readers/fingerprint/fpm_sdk.h"
 #include "readers/fingerprint/hikvision_fingerprint_reader.hpp"
 #include "tests/driver/driver_fixture.hpp"
+#include "tests/support/failure_message.hpp"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -17,14 +18,6 @@ void VENDOR_CALL countProgress(uint32_t, uint32_t) {
 }
 
 /// The message of the std::runtime_error that `operation` throws; "" when it throws none.
-template <typename Operation> std::string failureOf(Operation operation) {
-  try {
-    operation();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "";
-}
 
 class FingerprintDriver : public DriverTest {
 protected:
@@ -75,7 +68,7 @@ TEST_F(FingerprintDriver, ListingFindsNoModuleWhenOpenFails) {
 
 TEST_F(FingerprintDriver, ListingFailsWhenTheInformationCannotBeRead) {
   scenario("fpm_device_info 5\n");
-  EXPECT_EQ(failureOf([&] { reader.listDevices(); }), "Failed to retrieve device information");
+  EXPECT_EQ(failureMessage([&] { reader.listDevices(); }), "Failed to retrieve device information");
   EXPECT_EQ(calls(), (Lines{"fpm_open", "fpm_device_info"}));
 }
 
@@ -143,7 +136,7 @@ TEST_F(FingerprintDriver, CaptureStopsAtTheFirstFailure) {
     SCOPED_TRACE(c.scenario);
     scenario(c.scenario);
     const std::size_t before = calls().size();
-    EXPECT_EQ(failureOf([&] { reader.capture("0-0", 1); }), c.message);
+    EXPECT_EQ(failureMessage([&] { reader.capture("0-0", 1); }), c.message);
     const Lines all = calls();
     EXPECT_EQ(Lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.calls);
   }

@@ -1,4 +1,5 @@
 #include "tests/e2e/e2e_fixture.hpp"
+#include "tests/support/trace_file.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,20 +44,11 @@ ToolRun EndToEnd::runWithOutputToFile(const std::vector<std::string>& arguments)
 }
 
 std::vector<std::string> EndToEnd::trace() const {
-  std::ifstream file(directory_ + "/trace.txt", std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) {
-    lines.push_back(line);
-  }
-  return lines;
+  return traceLines(directory_ + "/trace.txt");
 }
 
 std::vector<std::string> EndToEnd::calls() const {
-  std::vector<std::string> names;
-  for (const std::string& line : trace()) {
-    names.push_back(line.substr(0, line.find(' ')));
-  }
-  return names;
+  return callNames(trace());
 }
 
 void EndToEnd::expectRun(const ToolRun& run, int exitCode, const std::string& out) {

@@ -1,4 +1,5 @@
 #include "readers/card/login_settings.hpp"
+#include "tests/support/failure_message.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -16,12 +17,7 @@ protected:
 };
 
 std::string failure() {
-  try {
-    loginSettingsFromEnvironment();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "no failure";
+  return failureMessage([] { loginSettingsFromEnvironment(); });
 }
 
 } // namespace

@@ -68,3 +68,15 @@ TEST_F(LibraryDirectoriesEndToEnd, RefusedDirectoriesAreSkippedSilently) {
   EXPECT_EQ(listed.out.substr(0, 12), R"({"devices":[)");
   EXPECT_EQ(initLine(), found);
 }
+
+TEST_F(LibraryDirectoriesEndToEnd, WithoutTheVendorLibrariesTheProcessDoesNotStart) {
+  // The loader binds both SDK libraries before main: when they cannot be found there is no
+  // document at all, only the loader's exit code.
+  setVariable("WINEPATH", "");
+  const ToolRun refused = run({"--list", "card"});
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.exitCode, 1);
+  EXPECT_NE(refused.exitCode, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(trace().empty());
+}

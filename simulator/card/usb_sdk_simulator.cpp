@@ -19,7 +19,6 @@ struct SdkState {
   std::uint32_t lastError = 0;
   std::string lastErrorText;
   bool lastErrorTextNull = false;
-  std::string scenarioProblem;
 };
 
 SdkState& state() {
@@ -121,7 +120,6 @@ int VENDOR_CALL USB_SDK_Init(void) {
   try {
     sdk.scenario = sim::cardScenario(sim::readScenario());
   } catch (const sim::ScenarioError& error) {
-    sdk.scenarioProblem = error.what();
     recordFailure(scenarioErrorCode, error.what());
     sim::trace("USB_SDK_Init scenario_error=" + sim::quoted(error.what()) + result(0));
     return 0;

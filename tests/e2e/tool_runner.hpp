@@ -37,7 +37,6 @@ public:
   std::string document(const std::string& json) const { return json + lineEnd() + lineEnd(); }
   /// A file of this machine as the tool names it.
   std::string toolPath(const std::string& path) const;
-  const std::string& executable() const { return executable_; }
 
 private:
   ToolUnderTest();

@@ -33,14 +33,19 @@ void recordFailure(std::uint32_t code, const std::string& text) {
   sdk.lastErrorTextNull = false;
 }
 
-/// Whether the scenario makes `call` fail; if so the failure becomes the latest error.
-bool failing(const char* call) {
+/// A failure of `call` as the scenario words it becomes the latest error.
+void recordScenarioFailure(const char* call) {
   SdkState& sdk = state();
-  if (sdk.scenario.failingCalls.count(call) == 0) {
-    return false;
-  }
   recordFailure(sdk.scenario.errorCode, sdk.scenario.errorText.value_or(std::string("simulated failure of ") + call));
   sdk.lastErrorTextNull = sdk.scenario.errorTextNull;
+}
+
+/// Whether the scenario makes `call` fail; if so the failure becomes the latest error.
+bool failing(const char* call) {
+  if (state().scenario.failingCalls.count(call) == 0) {
+    return false;
+  }
+  recordScenarioFailure(call);
   return true;
 }
 
@@ -219,8 +224,7 @@ int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResul
     recordFailure(refusedLoginCode, "the reader refused the user name or password");
     handle = -1;
   } else if (handle < 0) {
-    recordFailure(scenario.errorCode, scenario.errorText.value_or("simulated failure of USB_SDK_Login"));
-    state().lastErrorTextNull = scenario.errorTextNull;
+    recordScenarioFailure("USB_SDK_Login");
   }
   sim::trace(line + result(handle));
   return handle;

@@ -8,12 +8,7 @@
 
 namespace fs = std::filesystem;
 
-DriverTest::DriverTest() {
-  std::string pattern = (fs::temp_directory_path() / "enrolment-reader-driver-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  directory_ = pattern;
+DriverTest::DriverTest() : scratch_("enrolment-reader-driver"), directory_(scratch_.path()) {
   setenv("ENROLMENT_READER_SIM_TRACE", (directory_ + "/trace.txt").c_str(), 1);
   unsetenv("ENROLMENT_READER_SIM_SCENARIO");
   unsetenv("ENROLMENT_READER_CARD_USER");
@@ -23,8 +18,6 @@ DriverTest::DriverTest() {
 DriverTest::~DriverTest() {
   unsetenv("ENROLMENT_READER_SIM_TRACE");
   unsetenv("ENROLMENT_READER_SIM_SCENARIO");
-  std::error_code ignored;
-  fs::remove_all(directory_, ignored);
 }
 
 void DriverTest::scenario(const std::string& text) {

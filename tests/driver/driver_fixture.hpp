@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/scratch_directory.hpp"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -22,5 +24,6 @@ protected:
   std::vector<std::string> calls() const;
 
 private:
+  ScratchDirectory scratch_;
   std::string directory_;
 };

@@ -8,18 +8,8 @@
 
 namespace fs = std::filesystem;
 
-EndToEnd::EndToEnd() {
-  std::string pattern = (fs::temp_directory_path() / "enrolment-reader-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  directory_ = pattern;
+EndToEnd::EndToEnd() : scratch_("enrolment-reader-e2e"), directory_(scratch_.path()) {
   environment_["ENROLMENT_READER_SIM_TRACE"] = tool().toolPath(directory_ + "/trace.txt");
-}
-
-EndToEnd::~EndToEnd() {
-  std::error_code ignored;
-  fs::remove_all(directory_, ignored);
 }
 
 void EndToEnd::scenario(const std::string& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/scratch_directory.hpp"
+
 #include "tests/e2e/tool_runner.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@
 class EndToEnd : public ::testing::Test {
 protected:
   EndToEnd();
-  ~EndToEnd() override;
+  ~EndToEnd() override = default;
 
   const ToolUnderTest& tool() const { return ToolUnderTest::instance(); }
 
@@ -37,6 +39,7 @@ protected:
   }
 
 private:
+  ScratchDirectory scratch_;
   std::string directory_;
   Environment environment_;
 };

@@ -3,7 +3,7 @@
 #include "readers/card/card_device_id.hpp"
 #include "readers/card/card_number.hpp"
 #include "readers/card/login_settings.hpp"
-#include "readers/card/usb_sdk.h"
+#include "readers/card/usb_sdk_helpers.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -58,12 +58,12 @@ void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user) {
   static_cast<std::vector<Device>*>(user)->push_back(device);
 }
 
-void sendStageCommand(std::int32_t handle, std::uint8_t first, std::uint8_t second) {
+void sendStageCommand(std::int32_t handle, StagePair stagePair) {
   UsbStageInfo stage = zeroed<UsbStageInfo>();
   stage.size = sizeof stage;
-  stage.first = first;
+  stage.first = stagePair.first;
   stage.firstSet = 1;
-  stage.second = second;
+  stage.second = stagePair.second;
   stage.secondSet = 1;
   UsbConfigInput input = zeroed<UsbConfigInput>();
   input.inputBuffer = &stage;
@@ -126,13 +126,13 @@ CardData HikvisionCardReader::capture(const std::string& id, std::int32_t wiegan
   output.outputBuffer = &card;
   output.outputSize = sizeof card;
 
-  sendStageCommand(handle, 2, 3);
+  sendStageCommand(handle, stageBeforeCardRead);
   if (USB_SDK_GetDeviceConfig(handle, USB_COMMAND_READ_CARD, &input, &output) == 0) {
-    sendStageCommand(handle, 3, 2);
+    sendStageCommand(handle, stageCardReadFailed);
     static_cast<void>(USB_SDK_Logout(handle));
     throw sdkFailure("Failed to capture card ");
   }
-  sendStageCommand(handle, 3, 3);
+  sendStageCommand(handle, stageCardRead);
   const std::uint32_t value = littleEndian32(card.cardValue);
   static_cast<void>(USB_SDK_Logout(handle));
 

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "readers/reader.hpp"
-#include "readers/vendor_call.h"
 
 #include <cstdint>
 #include <string>
-
-struct UsbDeviceInfo;
 
 /// The card reader driver. Creating it starts the vendor USB SDK, destroying it stops it, so
 /// the SDK is in use exactly while a driver object exists.
@@ -23,13 +20,3 @@ public:
   /// Logs in to the reader `id` names, reads one card and writes its number for `wiegand`.
   CardData capture(const std::string& id, std::int32_t wiegand) override;
 };
-
-/// The SDK's text for its latest failure; empty when the SDK gives none.
-std::string usbSdkErrorText();
-
-/// Enumeration callback: appends each supported reader to the std::vector<Device> that `user`
-/// points to; with a null `user` it collects nothing.
-void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user);
-
-/// Sends configuration command 256 with the two stage values; its result is ignored.
-void sendStageCommand(std::int32_t handle, std::uint8_t first, std::uint8_t second);

@@ -1,5 +1,5 @@
 #include "readers/card/hikvision_card_reader.hpp"
-#include "readers/card/usb_sdk.h"
+#include "readers/card/usb_sdk_helpers.hpp"
 #include "tests/driver/driver_fixture.hpp"
 #include "tests/support/failure_message.hpp"
 

@@ -1,16 +1,12 @@
 #include "simulator/common/scenario.hpp"
+#include "tests/support/failure_message.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 std::string problem(const std::string& text) {
-  try {
-    sim::parseScenario(text, "scenario test.txt");
-  } catch (const sim::ScenarioError& error) {
-    return error.what();
-  }
-  return "no problem";
+  return failureMessage([&] { sim::parseScenario(text, "scenario test.txt"); });
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the card driver builds on the USB SDK, internal to the driver and its tests.
+
+#include "readers/card/usb_sdk.h"
+#include "readers/device.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The two values of configuration command 256, which tells the reader where a card read stands.
+struct StagePair {
+  std::uint8_t first;
+  std::uint8_t second;
+};
+
+/// Sent after login, before the card is read.
+constexpr StagePair stageBeforeCardRead{2, 3};
+/// Sent when the card has been read.
+constexpr StagePair stageCardRead{3, 3};
+/// Sent when reading the card failed.
+constexpr StagePair stageCardReadFailed{3, 2};
+
+/// The SDK's text for its latest failure; empty when the SDK gives none.
+std::string usbSdkErrorText();
+
+/// Enumeration callback: appends each supported reader to the std::vector<Device> that `user`
+/// points to; with a null `user` it collects nothing.
+void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user);
+
+/// Sends configuration command 256 with the two stage values; its result is ignored.
+void sendStageCommand(std::int32_t handle, StagePair stage);

@@ -1,4 +1,5 @@
 #include "tests/e2e/tool_runner.hpp"
+#include "tests/support/argument_vector.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,15 +52,6 @@ std::vector<std::string> childEnvironment(const Environment& changes) {
   return result;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-  std::vector<char*> result;
-  for (std::string& text : texts) {
-    result.push_back(text.data());
-  }
-  result.push_back(nullptr);
-  return result;
-}
-
 } // namespace
 
 const ToolUnderTest& ToolUnderTest::instance() {
@@ -94,7 +86,6 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
   std::vector<std::string> argv = launcher_;
   argv.push_back(executable_);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> envp = childEnvironment(environment);
 
   int outPipe[2];
   int errPipe[2];
@@ -113,10 +104,11 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
   for (int descriptor : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
     posix_spawn_file_actions_addclose(&actions, descriptor);
   }
-  std::vector<char*> argvPointers = pointers(argv);
-  std::vector<char*> envPointers = pointers(envp);
+  ArgumentVector argvPointers(argv);
+  ArgumentVector envPointers(childEnvironment(environment));
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, argvPointers[0], &actions, nullptr, argvPointers.data(), envPointers.data());
+  const int spawned =
+      posix_spawnp(&child, argvPointers.data()[0], &actions, nullptr, argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);

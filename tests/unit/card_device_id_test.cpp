@@ -1,4 +1,5 @@
 #include "readers/card/card_device_id.hpp"
+#include "tests/support/failure_message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,6 @@ TEST(CardDeviceId, RefusedIdsNameThemselves) {
            {"x1-A1B2C3", "Invalid device id string x1-A1B2C3"},
            {"", "Invalid device id string "},
            {"1-" + std::string(49, 'x'), "Device id string is too long"}}) {
-    try {
-      parseCardDeviceId(id);
-      ADD_FAILURE() << id;
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(error.what(), message);
-    }
+    EXPECT_EQ(failureMessage([&id = id] { parseCardDeviceId(id); }), message) << id;
   }
 }

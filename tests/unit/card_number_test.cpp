@@ -1,4 +1,5 @@
 #include "readers/card/card_number.hpp"
+#include "tests/support/failure_message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,6 @@ TEST(CardNumber, OtherWiegandTypesAreRefusedAsUnsigned) {
                                                          {-1, "bad wiegand 4294967295"},
                                                          {0, "bad wiegand 0"},
                                                          {INT32_MIN, "bad wiegand 2147483648"}}) {
-    try {
-      formatCardNumber(1, wiegand);
-      ADD_FAILURE() << wiegand;
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(error.what(), message);
-    }
+    EXPECT_EQ(failureMessage([wiegand = wiegand] { formatCardNumber(1, wiegand); }), message) << wiegand;
   }
 }

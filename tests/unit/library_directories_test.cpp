@@ -1,20 +1,16 @@
 #include "app/library_directories.hpp"
 #include "app/options.hpp"
 #include "app/platform/library_search_recorder.hpp"
+#include "tests/support/argument_vector.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 std::vector<std::u16string> added(std::vector<std::string> words) {
-  words.insert(words.begin(), "enrolment-reader");
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  int argc = static_cast<int>(words.size());
+  ArgumentVector commandLine = toolCommandLine(std::move(words));
   platform::clearRecordedLibraryDirectories();
-  applyLibraryDirectories(ParsedOptions(argc, argv.data(), optionTable()));
+  applyLibraryDirectories(ParsedOptions(commandLine.count(), commandLine.data(), optionTable()));
   return platform::recordedLibraryDirectories();
 }
 

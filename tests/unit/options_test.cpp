@@ -1,4 +1,6 @@
 #include "app/options.hpp"
+#include "tests/support/argument_vector.hpp"
+#include "tests/support/failure_message.hpp"
 
 #include <boost/any.hpp>
 #include <boost/program_options/errors.hpp>
@@ -7,14 +9,8 @@
 namespace {
 
 ParsedOptions parse(std::vector<std::string> words) {
-  words.insert(words.begin(), "enrolment-reader");
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-  int argc = static_cast<int>(words.size());
-  return ParsedOptions(argc, argv.data(), optionTable());
+  ArgumentVector commandLine = toolCommandLine(std::move(words));
+  return ParsedOptions(commandLine.count(), commandLine.data(), optionTable());
 }
 
 } // namespace
@@ -69,12 +65,7 @@ TEST(Options, SyntaxFaultsAreParserErrors) {
 TEST(Options, MissingTextFailsButMissingIntegerDoesNot) {
   const ParsedOptions options = parse({});
   EXPECT_FALSE(options.has(libdirsOption));
-  try {
-    options.getString(libdirsOption);
-    FAIL() << "no exception";
-  } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "no option libdirs found");
-  }
+  EXPECT_EQ(failureMessage([&] { options.getString(libdirsOption); }), "no option libdirs found");
   EXPECT_THROW(options.getText(captureOption), std::runtime_error);
 }
 

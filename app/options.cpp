@@ -8,11 +8,15 @@
 
 namespace po = boost::program_options;
 
+// The four rows stay objects of static storage, named by their callers; making their texts can
+// fail only for want of memory before main runs, when nothing could report it.
+// NOLINTBEGIN(cert-err58-cpp)
 const OptionSpec listOption{OptionType::String, "l", "list",
                             "List available reader devices, allowed values: fingerprint, card", false};
 const OptionSpec captureOption{OptionType::String, "c", "capture", "Capture fingerprint or card from device", false};
 const OptionSpec libdirsOption{OptionType::String, "d", "libdirs", "Additional library paths (optional)", false};
 const OptionSpec wiegandOption{OptionType::Int, "w", "wiegand", "Wiegand type (optional), default is 34", false};
+// NOLINTEND(cert-err58-cpp)
 
 std::vector<OptionSpec> optionTable() {
   return {listOption, captureOption, libdirsOption, wiegandOption};

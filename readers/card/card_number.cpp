@@ -7,7 +7,7 @@ namespace {
 
 std::string zeroPadded(unsigned long value, int digits) {
   char text[16];
-  std::snprintf(text, sizeof text, "%0*lu", digits, value);
+  static_cast<void>(std::snprintf(text, sizeof text, "%0*lu", digits, value));
   return text;
 }
 

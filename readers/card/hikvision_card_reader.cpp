@@ -12,7 +12,7 @@
 namespace {
 
 template <typename Record> Record zeroed() {
-  Record record;
+  Record record; // NOLINT(cppcoreguidelines-pro-type-member-init): memset also zeroes the padding
   std::memset(&record, 0, sizeof record);
   return record;
 }

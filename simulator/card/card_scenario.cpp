@@ -1,13 +1,21 @@
 #include "simulator/card/card_scenario.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace sim {
 namespace {
 
-const std::set<std::string> failableCalls = {"USB_SDK_Init",           "USB_SDK_EnumDevice", "USB_SDK_Login",
-                                             "USB_SDK_Logout",         "USB_SDK_Cleanup",    "USB_SDK_SetDeviceConfig",
-                                             "USB_SDK_GetDeviceConfig"};
+// A constant table, so that loading the simulator cannot throw before the process starts.
+constexpr std::string_view failableCalls[] = {"USB_SDK_Init",           "USB_SDK_EnumDevice", "USB_SDK_Login",
+                                              "USB_SDK_Logout",         "USB_SDK_Cleanup",    "USB_SDK_SetDeviceConfig",
+                                              "USB_SDK_GetDeviceConfig"};
+
+bool canFail(const std::string& call) {
+  return std::find(std::begin(failableCalls), std::end(failableCalls), call) != std::end(failableCalls);
+}
 
 std::string fieldText(const ScenarioLine& line, const Token& token, std::size_t fieldSize) {
   std::string text = textArgument(line, token);
@@ -70,7 +78,7 @@ CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
       }
     } else if (key == "fail") {
       expectArguments(line, 1);
-      if (failableCalls.count(line.arguments[0].value) == 0) {
+      if (!canFail(line.arguments[0].value)) {
         fail(line, "'" + line.arguments[0].value + "' is not a call that can fail");
       }
       scenario.failingCalls.insert(line.arguments[0].value);

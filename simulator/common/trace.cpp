@@ -12,8 +12,9 @@ void trace(const std::string& line) {
   }
   // Opened for each line, so every line is on disk even if the process ends abruptly.
   if (std::FILE* file = std::fopen(path, "ab")) {
-    std::fputs((line + "\n").c_str(), file);
-    std::fclose(file);
+    // A trace line that cannot be written is lost; the call it traces goes on.
+    static_cast<void>(std::fputs((line + "\n").c_str(), file));
+    static_cast<void>(std::fclose(file));
   }
 }
 
@@ -40,7 +41,7 @@ std::string quoted(const char* data, std::size_t length) {
     default:
       if (c < 0x20 || c >= 0x7F) {
         char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02X", c);
+        static_cast<void>(std::snprintf(escape, sizeof escape, "\\x%02X", c));
         text += escape;
       } else {
         text += static_cast<char>(c);
@@ -74,7 +75,7 @@ std::string allZero(const void* data, std::size_t length) {
 
 std::string hex(unsigned long value) {
   char text[24];
-  std::snprintf(text, sizeof text, "0x%04lX", value);
+  static_cast<void>(std::snprintf(text, sizeof text, "0x%04lX", value));
   return text;
 }
 

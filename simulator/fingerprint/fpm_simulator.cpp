@@ -62,7 +62,8 @@ int32_t VENDOR_CALL fpm_device_info(char* text) {
   const std::int32_t answer = module.scenario.deviceInfoResult;
   if (answer == 0) {
     const std::string& information = module.scenario.information;
-    std::memcpy(text, information.data(), information.size());
+    // The caller's buffer is zero-filled, and a text that fills it has no NUL, as in every SDK field.
+    std::memcpy(text, information.data(), information.size()); // NOLINT(bugprone-not-null-terminated-result)
   }
   sim::trace(line + result(answer));
   return answer;

@@ -12,6 +12,8 @@ class DriverTest : public ::testing::Test {
 protected:
   DriverTest();
   ~DriverTest() override;
+  DriverTest(const DriverTest&) = delete;
+  DriverTest& operator=(const DriverTest&) = delete;
 
   /// Writes the scenario that the simulator reads from the next SDK start (card) or open
   /// (fingerprint) on.

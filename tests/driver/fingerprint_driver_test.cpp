@@ -17,8 +17,6 @@ void VENDOR_CALL countProgress(uint32_t, uint32_t) {
   ++progressCalls;
 }
 
-/// The message of the std::runtime_error that `operation` throws; "" when it throws none.
-
 class FingerprintDriver : public DriverTest {
 protected:
   HikvisionFingerprintReader reader;
@@ -157,7 +155,7 @@ TEST_F(FingerprintDriver, TheIdIsNotConsulted) {
 }
 
 TEST_F(FingerprintDriver, CreatingAndDroppingADriverCallsNothing) {
-  { HikvisionFingerprintReader unused; }
+  { [[maybe_unused]] HikvisionFingerprintReader unused; }
   EXPECT_TRUE(trace().empty());
 }
 

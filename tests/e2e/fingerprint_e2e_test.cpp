@@ -29,6 +29,7 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
 /// The template the simulator enrols when no scenario says otherwise.
 std::vector<std::uint8_t> defaultTemplate() {
   std::vector<std::uint8_t> bytes;
+  bytes.reserve(512);
   for (int index = 0; index < 512; ++index) {
     bytes.push_back(static_cast<std::uint8_t>((index * 7 + 3) & 0xFF));
   }

@@ -46,8 +46,10 @@ std::vector<std::string> childEnvironment(const Environment& changes) {
     }
   }
   std::vector<std::string> result;
+  result.reserve(merged.size());
   for (const auto& [name, value] : merged) {
-    result.push_back(name + "=" + value);
+    result.push_back(name);
+    result.back().append("=").append(value);
   }
   return result;
 }

@@ -8,6 +8,8 @@
 class ArgumentVector {
 public:
   explicit ArgumentVector(std::vector<std::string> texts);
+  ~ArgumentVector() = default;
+  // A copy would point into the texts of its source.
   ArgumentVector(const ArgumentVector&) = delete;
   ArgumentVector& operator=(const ArgumentVector&) = delete;
 

@@ -13,6 +13,7 @@ std::vector<std::string> traceLines(const std::string& path) {
 
 std::vector<std::string> callNames(const std::vector<std::string>& lines) {
   std::vector<std::string> names;
+  names.reserve(lines.size());
   for (const std::string& line : lines) {
     names.push_back(line.substr(0, line.find(' ')));
   }

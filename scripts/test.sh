@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the Linux build (unit, driver
-# and end-to-end tests), the same under AddressSanitizer and UndefinedBehaviorSanitizer, and both
-# Windows builds, whose end-to-end suite and binary checks run under Wine.
+# Installs what is missing, checks formatting, include paths and clang-tidy, builds everything and
+# runs every test: the Linux build (unit, driver and end-to-end tests, and the forbidden include
+# probes), the same under AddressSanitizer and UndefinedBehaviorSanitizer, and both Windows
+# builds, whose end-to-end suite and binary checks run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh" --windows
+"$root/scripts/check-format.sh"
+"$root/scripts/check-include-paths.sh"
 
 cmake --workflow --preset default
+"$root/scripts/check-tidy.sh" build/default
 cmake --workflow --preset sanitize
 "$root/scripts/build-windows.sh" i686 x86_64
+# The Windows-only sources; both Windows builds compile the same ones.
+"$root/scripts/check-tidy.sh" build/windows-i686 build/default
 ctest --preset windows

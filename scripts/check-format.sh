@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fails when a C or C++ file of the repository is not formatted as .clang-format says; lists the
+# lines that differ. `clang-format-14 -i FILE` fixes them.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+git ls-files -z --cached --others --exclude-standard -- '*.c' '*.h' '*.cpp' '*.hpp' | xargs -0 clang-format-14 --dry-run --Werror

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Fails when a C or C++ file of the repository includes a project header by any path but its path
+# from the repository root ("readers/card/usb_sdk.h"): only then do the per-target include roots
+# of the build decide what it may include, where a path beside the including file would bypass
+# them.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+status=0
+while IFS= read -r -d '' file; do
+  while IFS=: read -r line path; do
+    case "/$path/" in
+      */../* | */./*) ;;
+      *) [ -f "$path" ] && continue ;;
+    esac
+    echo "$file:$line: \"$path\" is not a path from the repository root" >&2
+    status=1
+  done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
+             sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/')
+done < <(git ls-files -z --cached --others --exclude-standard -- '*.c' '*.h' '*.cpp' '*.hpp')
+exit $status

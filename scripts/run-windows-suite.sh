@@ -5,12 +5,15 @@
 # One Wine prefix is made for the run and one wineserver serves the whole suite.
 set -euo pipefail
 arch=$1 suite=$2 build=$3
+# Debian's 64-bit Wine loader, called directly: a run takes 0.16 s through it, 0.25 s through the
+# `wine` wrapper. Elsewhere (or with another path given here) the commands on the PATH serve.
+wine64_loader=${ENROLMENT_READER_WINE64_LOADER:-/usr/lib/wine/wine64}
 exe="$build/app/enrolment-reader.exe"
 
 [ -f "$exe" ] || { echo "error: no Windows build at $exe (run scripts/build-windows.sh)" >&2; exit 1; }
 case "$arch" in
   i686) wine=$(command -v wine || true) ;;
-  x86_64) wine=/usr/lib/wine/wine64; [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true) ;;
+  x86_64) wine=$wine64_loader; [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true) ;;
   *) echo "error: unknown architecture $arch" >&2; exit 2 ;;
 esac
 [ -n "$wine" ] || { echo "error: Wine is not installed (scripts/install-deps.sh --windows)" >&2; exit 1; }

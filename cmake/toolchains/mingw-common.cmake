@@ -36,11 +36,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Lets ctest (and try_run) start the Windows test programs.
+# Lets ctest (and try_run) start the Windows test programs. Debian's 64-bit Wine loader starts
+# them faster than the `wine` wrapper; ENROLMENT_READER_WINE64_LOADER names another, as for
+# scripts/run-windows-suite.sh.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  if(MINGW_PROCESSOR STREQUAL "x86_64" AND EXISTS /usr/lib/wine/wine64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+  set(_wine64_loader "$ENV{ENROLMENT_READER_WINE64_LOADER}")
+  if(NOT _wine64_loader)
+    set(_wine64_loader /usr/lib/wine/wine64)
+  endif()
+  if(MINGW_PROCESSOR STREQUAL "x86_64" AND EXISTS "${_wine64_loader}")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${_wine64_loader}")
   else()
     set(CMAKE_CROSSCOMPILING_EMULATOR wine)
   endif()
+  unset(_wine64_loader)
 endif()

@@ -1,0 +1,106 @@
+#include "readers/fingerprint/fpm_sdk.h"
+#include "readers/fingerprint/hikvision_fingerprint_reader.hpp"
+#include "tests/driver/driver_fixture.hpp"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+int progressCalls = 0;
+void VENDOR_CALL countProgress(uint32_t, uint32_t) {
+  ++progressCalls;
+}
+
+// The fingerprint half of the simulator, seen through its exports and through the driver; it shares
+// its scenario file with the card half.
+class FingerprintSimulator : public DriverTest {
+protected:
+  HikvisionFingerprintReader reader;
+};
+
+TEST_F(FingerprintSimulator, SkipsCardKeys) {
+  scenario("device serial=\"X\"\nfail USB_SDK_Init\nfpm_info \"Q_1\"\n");
+  const std::vector<Device> devices = reader.listDevices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].description, "Q");
+}
+
+TEST_F(FingerprintSimulator, AMalformedScenarioFailsOpenAndTheTraceSaysWhereAndWhy) {
+  const struct {
+    std::string scenario;
+    std::string problem;
+  } cases[] = {
+      {"device serial=\"X\"\nfpm_colour 3\n", "line 2: unknown key 'fpm_colour'"},
+      {"fpm_open\n", "line 1: fpm_open takes 1 argument"},
+      {"fpm_template_quality 0x100000000\n", "line 1: '0x100000000' is out of range -2147483648 to 4294967295"},
+      {"fpm_info \"" + std::string(65, 'x') + "\"\n", "line 1: fpm_info is longer than its 64 bytes"},
+      {"fpm_template " +
+           [] {
+             std::string bytes;
+             for (int index = 0; index < 513; ++index) {
+               bytes += " 00";
+             }
+             return bytes;
+           }() +
+           "\n",
+       "line 1: fpm_template is longer than its 512 bytes"},
+      {"fpm_template_fill 1G\n", "line 1: '1G' is not a hexadecimal byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario.substr(0, 40));
+    scenario(c.scenario);
+    const std::size_t before = trace().size();
+    EXPECT_TRUE(reader.listDevices().empty());
+    const Lines lines = trace();
+    ASSERT_EQ(lines.size(), before + 1);
+    const std::string& line = lines.back();
+    EXPECT_EQ(line.rfind("fpm_open scenario_error=\"scenario ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.problem + "\" -> 1"), std::string::npos) << line;
+  }
+}
+
+TEST_F(FingerprintSimulator, AfterAMalformedScenarioEveryCallFailsAndWritesNothing) {
+  scenario("fpm_bogus 1\n");
+  EXPECT_NE(fpm_open(), 0);
+  std::string text(64, '\0');
+  std::vector<std::uint8_t> buffer(512, 0);
+  EXPECT_NE(fpm_device_info(&text[0]), 0);
+  EXPECT_NE(fpm_set_collect_times(1), 0);
+  EXPECT_NE(fpm_set_callback(countProgress), 0);
+  EXPECT_NE(fpm_enrol(buffer.data()), 0);
+  EXPECT_NE(fpm_template_quality(buffer.data()), 0);
+  EXPECT_EQ(text, std::string(64, '\0'));
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(512, 0));
+}
+
+TEST_F(FingerprintSimulator, NullPointersAreTracedAndRefused) {
+  ASSERT_EQ(fpm_open(), 0);
+  EXPECT_NE(fpm_device_info(nullptr), 0);
+  EXPECT_NE(fpm_set_callback(nullptr), 0);
+  EXPECT_NE(fpm_enrol(nullptr), 0);
+  EXPECT_NE(fpm_template_quality(nullptr), 0);
+  EXPECT_EQ(trace(), (Lines{"fpm_open -> 0", "fpm_device_info text=null -> 1", "fpm_set_callback callback=null -> 1",
+                            "fpm_enrol template=null -> 1", "fpm_template_quality template=null -> 1"}));
+}
+
+TEST_F(FingerprintSimulator, EnrolReportsEachCollectionOnlyToASetCallback) {
+  ASSERT_EQ(fpm_open(), 0);
+  ASSERT_EQ(fpm_set_collect_times(2), 0);
+  std::vector<std::uint8_t> buffer(512, 0);
+  progressCalls = 0;
+  ASSERT_EQ(fpm_enrol(buffer.data()), 0);
+  EXPECT_EQ(progressCalls, 0);
+  ASSERT_EQ(fpm_set_callback(countProgress), 0);
+  ASSERT_EQ(fpm_enrol(buffer.data()), 0);
+  EXPECT_EQ(progressCalls, 2);
+  const Lines lines = trace();
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"callback first=1 second=2", "callback first=2 second=2",
+                                                        "fpm_enrol template=set template_zero=no -> 0"}));
+}
+
+} // namespace

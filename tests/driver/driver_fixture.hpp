@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-/// A driver test: the simulator libraries are linked into the test program itself, configured
-/// through a scenario file and traced into a file of a scratch folder.
+/// A test of a driver or of the simulator in process: the simulator libraries are linked into the
+/// test program itself, configured through a scenario file and traced into a file of a scratch
+/// folder.
 class DriverTest : public ::testing::Test {
 protected:
   DriverTest();

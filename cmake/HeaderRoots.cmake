@@ -15,7 +15,7 @@ function(target_header_root target visibility)
     file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
     get_filename_component(folder "${root}/${relative}" DIRECTORY)
     file(MAKE_DIRECTORY "${folder}")
-    file(CREATE_LINK "${source}" "${root}/${relative}" SYMBOLIC COPY_ON_ERROR RESULT failed)
+    file(CREATE_LINK "${source}" "${root}/${relative}" SYMBOLIC COPY_ON_ERROR)
     if(NOT IS_SYMLINK "${root}/${relative}")
       # A copy (hosts without symbolic links) is refreshed by configuring again.
       set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")

@@ -4,7 +4,9 @@
 #include "readers/vendor_call.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
+#include <vector>
 
 struct UsbDeviceInfo;
 
@@ -27,9 +29,17 @@ public:
 /// The SDK's text for its latest failure; empty when the SDK gives none.
 std::string usbSdkErrorText();
 
-/// Enumeration callback: appends each supported reader to the std::vector<Device> that `user`
+/// What the enumeration callback collects: the supported readers, and the first exception the
+/// callback caught, which must not cross the SDK's frames. The driver rethrows it once the SDK
+/// call has returned; it wins over the call's own result.
+struct CardReaderCollection {
+  std::vector<Device> devices;
+  std::exception_ptr failure;
+};
+
+/// Enumeration callback: appends each supported reader to the CardReaderCollection that `user`
 /// points to; with a null `user` it collects nothing.
-void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user);
+void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user) noexcept;
 
 /// Sends configuration command 256 with the two stage values; its result is ignored.
 void sendStageCommand(std::int32_t handle, std::uint8_t first, std::uint8_t second);

@@ -37,7 +37,7 @@ int reportCurrentFailure() noexcept {
       throw;
     } catch (const boost::program_options::error& error) {
       code = 1;
-      printError(code, parserErrorText(error));
+      printError(code, parserErrorText(error).c_str());
     } catch (const std::exception& error) {
       printError(code, error.what());
     } catch (...) {

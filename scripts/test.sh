@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the Linux build (unit, driver
-# and end-to-end tests), the same under AddressSanitizer and UndefinedBehaviorSanitizer, and both
+# and end-to-end tests, the allocation sweep), the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets for a fixed number of runs, and both
 # Windows builds, whose end-to-end suite and binary checks run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,5 +10,6 @@ cd "$root"
 
 cmake --workflow --preset default
 cmake --workflow --preset sanitize
+cmake --workflow --preset fuzz
 "$root/scripts/build-windows.sh" i686 x86_64
 ctest --preset windows

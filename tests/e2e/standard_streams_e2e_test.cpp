@@ -28,6 +28,16 @@ protected:
   }
 };
 
+/// The scenario line that has the card stand-in keep `path` open as its log, with the
+/// backslashes of a Windows path escaped.
+std::string logFileLine(const std::string& path) {
+  std::string line = "log_file \"";
+  for (char c : path) {
+    line += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  return line + "\"\n";
+}
+
 const char* targetName(OutputTarget target) {
   switch (target) {
   case OutputTarget::Closed:
@@ -75,7 +85,7 @@ TEST_F(StandardStreamsEndToEnd, ALostDocumentLeavesTheExitCodeAndStopsTheSdkOnce
 
 TEST_F(StandardStreamsEndToEnd, WithStandardOutputClosedTheDocumentNeverLandsInAFileTheSdkOpened) {
   const std::string log = directory() + "/sdk.log";
-  scenario("log_file \"" + tool().toolPath(log) + "\"\n");
+  scenario(logFileLine(tool().toolPath(log)));
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--capture", "1-SIM0001"}, {"--list", "card"}}) {
     SCOPED_TRACE(arguments[0]);
@@ -92,7 +102,7 @@ TEST_F(StandardStreamsEndToEnd, WithStandardOutputClosedTheDocumentNeverLandsInA
 
 TEST_F(StandardStreamsEndToEnd, TheSdkLogHoldsEveryCallOfANormalRun) {
   const std::string log = directory() + "/sdk.log";
-  scenario("log_file \"" + tool().toolPath(log) + "\"\n");
+  scenario(logFileLine(tool().toolPath(log)));
   expectDocument(run({"--capture", "1-SIM0001"}), 0, R"({"card_id":"0012345678"})");
   std::ifstream file(log, std::ios::binary);
   std::vector<std::string> lines;

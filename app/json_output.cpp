@@ -1,24 +1,20 @@
 #include "app/json_output.hpp"
 
-#include <cstdlib>
-#include <exception>
-#include <iostream>
+#include <cstdio>
 #include <json/writer.h>
+#include <string>
 
 void printJson(const Json::Value& value) {
   Json::FastWriter writer;
-  // The writer ends the text with a line feed of its own; endl adds the second one and flushes.
-  std::cout << writer.write(value) << std::endl;
+  // The writer ends the text with a line end of its own; the document ends with a second one.
+  const std::string text = writer.write(value) + "\n";
+  static_cast<void>(std::fwrite(text.data(), 1, text.size(), stdout));
+  static_cast<void>(std::fflush(stdout));
 }
 
-void reportErrorAndExit(int code, const std::string& message) {
-  try {
-    Json::Value error;
-    error["error_code"] = code;
-    error["error_message"] = message;
-    printJson(error);
-  } catch (const std::exception&) {
-    // Nothing more can be reported; the exit code still tells the outcome.
-  }
-  std::exit(code);
+void printError(int code, const char* message) {
+  Json::Value error;
+  error["error_code"] = code;
+  error["error_message"] = message;
+  printJson(error);
 }

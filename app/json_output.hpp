@@ -1,11 +1,11 @@
 #pragma once
 
 #include <json/value.h>
-#include <string>
 
-/// Writes one compact JSON document to standard output, followed by an end of line.
+/// Writes one compact JSON document and two line ends to standard output, whole: the text is
+/// complete before the first byte is written. A failing write (standard output closed or full,
+/// or a pipe whose reader has gone) is ignored: the exit code still tells the outcome.
 void printJson(const Json::Value& value);
 
-/// Prints the error object {"error_code": code, "error_message": message} and ends the
-/// process with `code`.
-[[noreturn]] void reportErrorAndExit(int code, const std::string& message);
+/// Prints the error object {"error_code": code, "error_message": message}.
+void printError(int code, const char* message);

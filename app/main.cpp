@@ -1,18 +1,14 @@
 #include "app/entry.hpp"
-#include "app/json_output.hpp"
+#include "app/platform/process_start.hpp"
 
-#include <boost/program_options/errors.hpp>
-#include <exception>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
+  platform::prepareProcess();
   try {
     runCommandLine(argc, argv);
-  } catch (const boost::program_options::error& e) {
-    reportErrorAndExit(1, e.what());
-  } catch (const std::exception& e) {
-    reportErrorAndExit(2, e.what());
   } catch (...) {
-    reportErrorAndExit(2, "unexpected failure");
+    std::exit(reportCurrentFailure());
   }
   return 0;
 }

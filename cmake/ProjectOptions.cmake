@@ -24,6 +24,11 @@ if(ENROLMENT_READER_SANITIZE)
   target_link_options(project_options INTERFACE ${sanitizers})
 endif()
 
+# Coverage for libFuzzer in everything; only the fuzz targets link its driver.
+if(ENROLMENT_READER_FUZZ)
+  target_compile_options(project_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # On ELF systems the build tree finds its own SDK stand-ins through DT_RUNPATH, which
 # LD_LIBRARY_PATH overrides, so any library of the same interface can be put in their place.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

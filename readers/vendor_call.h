@@ -7,3 +7,11 @@
 #else
 #define VENDOR_CALL
 #endif
+
+/* Nothing is ever thrown across a vendor library's frames: its functions are noexcept to C++, and
+   every callback they call catches all it could throw. */
+#ifdef __cplusplus
+#define VENDOR_NOTHROW noexcept
+#else
+#define VENDOR_NOTHROW
+#endif

@@ -6,7 +6,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(cmake ninja-build g++ pkg-config python3 binutils
-          libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine clang-format-14 clang-tidy-14)
+          libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine
+          clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks formatting, include paths and clang-tidy, builds everything and
-# runs every test: the Linux build (unit, driver and end-to-end tests, and the forbidden include
-# probes), the same under AddressSanitizer and UndefinedBehaviorSanitizer, and both Windows
-# builds, whose end-to-end suite and binary checks run under Wine.
+# runs every test: the Linux build (unit, driver and end-to-end tests, the forbidden include
+# probes, the allocation sweep), the same under AddressSanitizer and UndefinedBehaviorSanitizer,
+# the fuzz targets for a fixed number of runs, and both Windows builds, whose end-to-end suite
+# and binary checks run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,6 +14,7 @@ cd "$root"
 cmake --workflow --preset default
 "$root/scripts/check-tidy.sh" build/default
 cmake --workflow --preset sanitize
+cmake --workflow --preset fuzz
 "$root/scripts/build-windows.sh" i686 x86_64
 # The Windows-only sources; both Windows builds compile the same ones.
 "$root/scripts/check-tidy.sh" build/windows-i686 build/default

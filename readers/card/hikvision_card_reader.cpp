@@ -3,6 +3,7 @@
 #include "readers/card/card_device_id.hpp"
 #include "readers/card/card_number.hpp"
 #include "readers/card/login_settings.hpp"
+#include "readers/card/secure_zero.hpp"
 #include "readers/card/usb_sdk_helpers.hpp"
 
 #include <algorithm>
@@ -22,9 +23,13 @@ template <std::size_t Size> std::string fieldText(const char (&field)[Size]) {
   return std::string(field, std::find(field, field + Size, '\0'));
 }
 
-/// Copies `text` into a zero-filled field; a text that fills the field gets no NUL.
+/// Copies `size` bytes into a zero-filled field; a text that fills the field gets no NUL.
+template <std::size_t Size> void setField(char (&field)[Size], const char* text, std::size_t size) {
+  std::memcpy(field, text, std::min(size, Size));
+}
+
 template <std::size_t Size> void setField(char (&field)[Size], const std::string& text) {
-  std::memcpy(field, text.data(), std::min(text.size(), Size));
+  setField(field, text.data(), text.size());
 }
 
 std::runtime_error sdkFailure(const std::string& prefix) {
@@ -43,19 +48,24 @@ std::string usbSdkErrorText() {
   return text != nullptr ? std::string(text) : std::string();
 }
 
-void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user) {
-  if (user == nullptr || info == nullptr) {
+void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user) noexcept {
+  auto* collection = static_cast<CardReaderCollection*>(user);
+  if (collection == nullptr || info == nullptr || collection->failure) {
     return;
   }
   if (info->vendorId != USB_CARD_READER_VENDOR_ID || info->productId != USB_CARD_READER_PRODUCT_ID) {
     return;
   }
-  Device device;
-  device.id = cardIdPrefix() + fieldText(info->serialNumber);
-  device.kind = 1;
-  device.description = fieldText(info->description);
-  device.vendor = fieldText(info->vendorName);
-  static_cast<std::vector<Device>*>(user)->push_back(device);
+  try {
+    Device device;
+    device.id = cardIdPrefix() + fieldText(info->serialNumber);
+    device.kind = 1;
+    device.description = fieldText(info->description);
+    device.vendor = fieldText(info->vendorName);
+    collection->devices.push_back(device);
+  } catch (...) {
+    collection->failure = std::current_exception();
+  }
 }
 
 void sendStageCommand(std::int32_t handle, StagePair stagePair) {
@@ -82,24 +92,28 @@ HikvisionCardReader::~HikvisionCardReader() {
 }
 
 std::vector<Device> HikvisionCardReader::listDevices() {
-  std::vector<Device> devices;
-  if (USB_SDK_EnumDevice(collectCardReader, &devices) == 0) {
+  CardReaderCollection collection;
+  const int enumerated = USB_SDK_EnumDevice(collectCardReader, &collection);
+  if (collection.failure) {
+    std::rethrow_exception(collection.failure);
+  }
+  if (enumerated == 0) {
     throw sdkFailure("Failed to enumerate devices: ");
   }
-  return devices;
+  return std::move(collection.devices);
 }
 
 CardData HikvisionCardReader::capture(const std::string& id, std::int32_t wiegand) {
   const std::string serialNumber = parseCardDeviceId(id);
-  const LoginSettings settings = loginSettingsFromEnvironment();
+  LoginSettings settings = loginSettingsFromEnvironment();
 
   UsbLoginInfo login = zeroed<UsbLoginInfo>();
   login.size = sizeof login;
   login.mode = USB_LOGIN_MODE;
   login.vendorId = USB_CARD_READER_VENDOR_ID;
   login.productId = USB_CARD_READER_PRODUCT_ID;
-  setField(login.userName, settings.userName);
-  setField(login.password, settings.password);
+  setField(login.userName, settings.userName());
+  setField(login.password, settings.password(), settings.passwordSize());
   setField(login.serialNumber, serialNumber);
   UsbLoginResult loginResult = zeroed<UsbLoginResult>();
   loginResult.size = sizeof loginResult;
@@ -109,7 +123,10 @@ CardData HikvisionCardReader::capture(const std::string& id, std::int32_t wiegan
     throw sdkFailure("Failed to enumerate devices ");
   }
   const std::int32_t handle = USB_SDK_Login(&login, &loginResult);
-  std::memset(login.password, 0, sizeof login.password);
+  // The password is wiped from every buffer of the tool that held it (the settings' own and the
+  // record's) as soon as the SDK no longer needs it.
+  secureZero(login.password, sizeof login.password);
+  settings.wipePassword();
   if (handle < 0) {
     throw sdkFailure("Failed to login ");
   }

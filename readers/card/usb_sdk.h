@@ -77,21 +77,21 @@ typedef struct UsbCardInfo {
   uint8_t reserved[22];
 } UsbCardInfo;
 
-typedef void(VENDOR_CALL* UsbEnumCallback)(UsbDeviceInfo* info, void* user);
+typedef void(VENDOR_CALL* UsbEnumCallback)(UsbDeviceInfo* info, void* user) VENDOR_NOTHROW;
 
-int VENDOR_CALL USB_SDK_Init(void);
-int VENDOR_CALL USB_SDK_Cleanup(void);
-uint32_t VENDOR_CALL USB_SDK_GetLastError(void);
+int VENDOR_CALL USB_SDK_Init(void) VENDOR_NOTHROW;
+int VENDOR_CALL USB_SDK_Cleanup(void) VENDOR_NOTHROW;
+uint32_t VENDOR_CALL USB_SDK_GetLastError(void) VENDOR_NOTHROW;
 /* Owned by the SDK; may be null. */
-const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code);
-int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user);
+const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) VENDOR_NOTHROW;
+int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) VENDOR_NOTHROW;
 /* A negative handle is a failure; 0 is a valid handle. */
-int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* result);
-int VENDOR_CALL USB_SDK_Logout(int32_t handle);
+int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* result) VENDOR_NOTHROW;
+int VENDOR_CALL USB_SDK_Logout(int32_t handle) VENDOR_NOTHROW;
 int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
-                                        UsbConfigOutput* output);
+                                        UsbConfigOutput* output) VENDOR_NOTHROW;
 int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
-                                        UsbConfigOutput* output);
+                                        UsbConfigOutput* output) VENDOR_NOTHROW;
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include "readers/device.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,17 @@ constexpr StagePair stageCardReadFailed{3, 2};
 /// The SDK's text for its latest failure; empty when the SDK gives none.
 std::string usbSdkErrorText();
 
-/// Enumeration callback: appends each supported reader to the std::vector<Device> that `user`
+/// What the enumeration callback collects: the supported readers, and the first exception the
+/// callback caught, which must not cross the SDK's frames. The driver rethrows it once the SDK
+/// call has returned; it wins over the call's own result.
+struct CardReaderCollection {
+  std::vector<Device> devices;
+  std::exception_ptr failure;
+};
+
+/// Enumeration callback: appends each supported reader to the CardReaderCollection that `user`
 /// points to; with a null `user` it collects nothing.
-void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user);
+void VENDOR_CALL collectCardReader(UsbDeviceInfo* info, void* user) noexcept;
 
 /// Sends configuration command 256 with the two stage values; its result is ignored.
 void sendStageCommand(std::int32_t handle, StagePair stage);

@@ -6,7 +6,7 @@
 
 namespace {
 
-void VENDOR_CALL ignoreEnrolmentProgress(uint32_t, uint32_t) {}
+void VENDOR_CALL ignoreEnrolmentProgress(uint32_t, uint32_t) noexcept {}
 
 } // namespace
 

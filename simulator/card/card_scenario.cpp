@@ -111,6 +111,9 @@ CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
     } else if (key == "load_library") {
       expectArguments(line, 1);
       scenario.probeLibrary = textArgument(line, line.arguments[0]);
+    } else if (key == "log_file") {
+      expectArguments(line, 1);
+      scenario.logFile = textArgument(line, line.arguments[0]);
     } else if (key == "password") {
       expectArguments(line, 1);
       scenario.password = textArgument(line, line.arguments[0]);

@@ -32,6 +32,7 @@ struct CardScenario {
   std::string userName = "admin";
   std::string password = "80642";
   std::string probeLibrary; ///< a library USB_SDK_Init loads, as an SDK may load its own
+  std::string logFile;      ///< a file kept open from USB_SDK_Init to USB_SDK_Cleanup, one line a call
 };
 
 CardScenario defaultCardScenario();

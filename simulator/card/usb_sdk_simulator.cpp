@@ -1,11 +1,12 @@
 // A stand-in for the card reader vendor's USB SDK: presents the USB devices of a scenario,
 // answers logins and card reads, and traces every call with the record contents it was given.
 #include "readers/card/usb_sdk.h"
-#include "simulator/card/card_scenario.hpp"
 #include "simulator/common/process_probe.hpp"
 #include "simulator/common/trace.hpp"
+#include "simulator/whole_scenario.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,11 +20,29 @@ struct SdkState {
   std::uint32_t lastError = 0;
   std::string lastErrorText;
   bool lastErrorTextNull = false;
+  std::FILE* log = nullptr; ///< the scenario's log_file, open from USB_SDK_Init to USB_SDK_Cleanup
 };
 
 SdkState& state() {
   static SdkState sdk;
   return sdk;
+}
+
+/// Traces one call and, as an SDK keeps a log of its own, writes it to the open log file.
+void traceCall(const std::string& line) {
+  sim::trace(line);
+  if (std::FILE* log = state().log) {
+    std::fputs((line + "\n").c_str(), log);
+    std::fflush(log);
+  }
+}
+
+void closeLog() {
+  SdkState& sdk = state();
+  if (sdk.log != nullptr) {
+    std::fclose(sdk.log);
+    sdk.log = nullptr;
+  }
 }
 
 void recordFailure(std::uint32_t code, const std::string& text) {
@@ -119,15 +138,19 @@ std::string describeOutput(const UsbConfigOutput* output) {
 
 extern "C" {
 
-int VENDOR_CALL USB_SDK_Init(void) {
+int VENDOR_CALL USB_SDK_Init(void) noexcept {
+  closeLog();
   SdkState& sdk = state();
   sdk = SdkState{};
   try {
-    sdk.scenario = sim::cardScenario(sim::readScenario());
+    sdk.scenario = sim::readWholeScenario().card;
   } catch (const sim::ScenarioError& error) {
     recordFailure(scenarioErrorCode, error.what());
-    sim::trace("USB_SDK_Init scenario_error=" + sim::quoted(error.what()) + result(0));
+    traceCall("USB_SDK_Init scenario_error=" + sim::quoted(error.what()) + result(0));
     return 0;
+  }
+  if (!sdk.scenario.logFile.empty()) {
+    sdk.log = std::fopen(sdk.scenario.logFile.c_str(), "ab");
   }
   std::string loaded;
   if (!sdk.scenario.probeLibrary.empty()) {
@@ -135,24 +158,25 @@ int VENDOR_CALL USB_SDK_Init(void) {
         " load_library=" + sim::quoted(sdk.scenario.probeLibrary) + " " + sim::probeLibrary(sdk.scenario.probeLibrary);
   }
   const int ready = outcome("USB_SDK_Init");
-  sim::trace("USB_SDK_Init" + loaded + result(ready));
+  traceCall("USB_SDK_Init" + loaded + result(ready));
   return ready;
 }
 
-int VENDOR_CALL USB_SDK_Cleanup(void) {
+int VENDOR_CALL USB_SDK_Cleanup(void) noexcept {
   const int done = outcome("USB_SDK_Cleanup");
   // Where the tool's output stands when the SDK stops: before or after its document.
-  sim::trace("USB_SDK_Cleanup" + sim::standardOutputPosition() + result(done));
+  traceCall("USB_SDK_Cleanup" + sim::standardOutputPosition() + result(done));
+  closeLog();
   return done;
 }
 
-uint32_t VENDOR_CALL USB_SDK_GetLastError(void) {
+uint32_t VENDOR_CALL USB_SDK_GetLastError(void) noexcept {
   const std::uint32_t code = state().lastError;
-  sim::trace("USB_SDK_GetLastError -> " + std::to_string(code));
+  traceCall("USB_SDK_GetLastError -> " + std::to_string(code));
   return code;
 }
 
-const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) {
+const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) noexcept {
   SdkState& sdk = state();
   static std::string text;
   const char* answer = nullptr;
@@ -166,12 +190,12 @@ const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) {
     text = "unknown error code " + std::to_string(code);
     answer = text.c_str();
   }
-  sim::trace("USB_SDK_GetErrorMsg code=" + std::to_string(code) + " -> " +
-             (answer == nullptr ? std::string("null") : sim::quoted(text)));
+  traceCall("USB_SDK_GetErrorMsg code=" + std::to_string(code) + " -> " +
+            (answer == nullptr ? std::string("null") : sim::quoted(text)));
   return answer;
 }
 
-int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) {
+int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) noexcept {
   const sim::CardScenario& scenario = state().scenario;
   if (callback != nullptr) {
     for (const sim::SimulatedUsbDevice& device : scenario.devices) {
@@ -187,12 +211,12 @@ int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) {
     }
   }
   const int done = outcome("USB_SDK_EnumDevice");
-  sim::trace("USB_SDK_EnumDevice callback=" + pointer(reinterpret_cast<const void*>(callback)) +
-             " user=" + pointer(user) + " devices=" + std::to_string(scenario.devices.size()) + result(done));
+  traceCall("USB_SDK_EnumDevice callback=" + pointer(reinterpret_cast<const void*>(callback)) +
+            " user=" + pointer(user) + " devices=" + std::to_string(scenario.devices.size()) + result(done));
   return done;
 }
 
-int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResult) {
+int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResult) noexcept {
   const sim::CardScenario& scenario = state().scenario;
   std::string line = "USB_SDK_Login";
   bool accepted = info != nullptr && loginResult != nullptr;
@@ -226,26 +250,26 @@ int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResul
   } else if (handle < 0) {
     recordScenarioFailure("USB_SDK_Login");
   }
-  sim::trace(line + result(handle));
+  traceCall(line + result(handle));
   return handle;
 }
 
-int VENDOR_CALL USB_SDK_Logout(int32_t handle) {
+int VENDOR_CALL USB_SDK_Logout(int32_t handle) noexcept {
   const int done = outcome("USB_SDK_Logout");
-  sim::trace("USB_SDK_Logout handle=" + std::to_string(handle) + result(done));
+  traceCall("USB_SDK_Logout handle=" + std::to_string(handle) + result(done));
   return done;
 }
 
 int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
-                                        UsbConfigOutput* output) {
+                                        UsbConfigOutput* output) noexcept {
   const int done = outcome("USB_SDK_SetDeviceConfig");
-  sim::trace("USB_SDK_SetDeviceConfig handle=" + std::to_string(handle) + " command=" + std::to_string(command) +
-             describeInput(command, input) + describeOutput(output) + result(done));
+  traceCall("USB_SDK_SetDeviceConfig handle=" + std::to_string(handle) + " command=" + std::to_string(command) +
+            describeInput(command, input) + describeOutput(output) + result(done));
   return done;
 }
 
 int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
-                                        UsbConfigOutput* output) {
+                                        UsbConfigOutput* output) noexcept {
   const std::string line = "USB_SDK_GetDeviceConfig handle=" + std::to_string(handle) +
                            " command=" + std::to_string(command) + describeInput(command, input) +
                            describeOutput(output);
@@ -254,7 +278,7 @@ int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbCon
       output->outputSize >= sizeof(UsbCardInfo)) {
     std::memcpy(static_cast<std::uint8_t*>(output->outputBuffer) + 6, state().scenario.cardValue, 4);
   }
-  sim::trace(line + result(done));
+  traceCall(line + result(done));
   return done;
 }
 

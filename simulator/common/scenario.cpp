@@ -1,6 +1,7 @@
 #include "simulator/common/scenario.hpp"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -194,20 +195,33 @@ std::int64_t integerArgument(const ScenarioLine& line, const Token& token, std::
     base = 16;
     at += 2;
   }
-  if (token.quoted || at >= text.size() || text.size() - at > 18) {
+  if (token.quoted || at >= text.size()) {
     fail(line, "'" + text + "' is not an integer");
   }
-  std::int64_t value = 0;
+  const std::string outOfRange =
+      "'" + text + "' is out of range " + std::to_string(minimum) + " to " + std::to_string(maximum);
+  // The magnitude is gathered unsigned and stopped before it passes the largest int64_t, so no
+  // number of digits can overflow it.
+  constexpr std::uint64_t largest = static_cast<std::uint64_t>(INT64_MAX);
+  std::uint64_t magnitude = 0;
+  bool tooLarge = false;
   for (; at < text.size(); ++at) {
     const int digit = hexDigit(text[at]);
     if (digit < 0 || digit >= base) {
       fail(line, "'" + text + "' is not an integer");
     }
-    value = value * base + digit;
+    const auto digitValue = static_cast<std::uint64_t>(digit);
+    tooLarge = tooLarge || magnitude > (largest - digitValue) / static_cast<std::uint64_t>(base);
+    if (!tooLarge) {
+      magnitude = magnitude * static_cast<std::uint64_t>(base) + digitValue;
+    }
   }
-  value = negative ? -value : value;
+  if (tooLarge) {
+    fail(line, outOfRange);
+  }
+  const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   if (value < minimum || value > maximum) {
-    fail(line, "'" + text + "' is out of range " + std::to_string(minimum) + " to " + std::to_string(maximum));
+    fail(line, outOfRange);
   }
   return value;
 }

@@ -2,7 +2,7 @@
 // read again at every fpm_open, and a trace line for every call and every progress callback.
 #include "readers/fingerprint/fpm_sdk.h"
 #include "simulator/common/trace.hpp"
-#include "simulator/fingerprint/fingerprint_scenario.hpp"
+#include "simulator/whole_scenario.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -37,11 +37,11 @@ using sim::result;
 
 extern "C" {
 
-int32_t VENDOR_CALL fpm_open(void) {
+int32_t VENDOR_CALL fpm_open(void) noexcept {
   ModuleState& module = state();
   module = ModuleState{};
   try {
-    module.scenario = sim::fingerprintScenario(sim::readScenario());
+    module.scenario = sim::readWholeScenario().fingerprint;
   } catch (const sim::ScenarioError& error) {
     module.scenarioBroken = true;
     sim::trace("fpm_open scenario_error=" + sim::quoted(error.what()) + result(refused));
@@ -51,7 +51,7 @@ int32_t VENDOR_CALL fpm_open(void) {
   return module.scenario.openResult;
 }
 
-int32_t VENDOR_CALL fpm_device_info(char* text) {
+int32_t VENDOR_CALL fpm_device_info(char* text) noexcept {
   const ModuleState& module = state();
   std::string line = "fpm_device_info text=" + pointer(text);
   if (text == nullptr || module.scenarioBroken) {
@@ -69,7 +69,7 @@ int32_t VENDOR_CALL fpm_device_info(char* text) {
   return answer;
 }
 
-int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) {
+int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) noexcept {
   ModuleState& module = state();
   const std::int32_t answer = module.scenarioBroken ? refused : module.scenario.setCollectTimesResult;
   if (answer == 0) {
@@ -79,7 +79,7 @@ int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) {
   return answer;
 }
 
-int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) {
+int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) noexcept {
   ModuleState& module = state();
   std::int32_t answer = refused;
   if (callback != nullptr && !module.scenarioBroken) {
@@ -91,7 +91,7 @@ int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) {
   return answer;
 }
 
-int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) {
+int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) noexcept {
   ModuleState& module = state();
   std::string line = "fpm_enrol template=" + pointer(templateBuffer);
   if (templateBuffer == nullptr || module.scenarioBroken) {
@@ -116,7 +116,7 @@ int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) {
   return answer;
 }
 
-int32_t VENDOR_CALL fpm_template_quality(const uint8_t* templateBuffer) {
+int32_t VENDOR_CALL fpm_template_quality(const uint8_t* templateBuffer) noexcept {
   const ModuleState& module = state();
   std::string line = "fpm_template_quality template=" + pointer(templateBuffer);
   if (templateBuffer == nullptr || module.scenarioBroken) {

@@ -1,5 +1,6 @@
 #include "readers/card/hikvision_card_reader.hpp"
 #include "readers/card/usb_sdk_helpers.hpp"
+#include "readers/fingerprint/fpm_sdk.h"
 #include "tests/driver/driver_fixture.hpp"
 #include "tests/support/failure_message.hpp"
 
@@ -75,13 +76,13 @@ TEST_F(CardDriver, CollectorIgnoresMissingPointers) {
   UsbDeviceInfo info{};
   info.vendorId = USB_CARD_READER_VENDOR_ID;
   info.productId = USB_CARD_READER_PRODUCT_ID;
-  std::vector<Device> devices;
-  collectCardReader(nullptr, &devices);
+  CardReaderCollection collection;
+  collectCardReader(nullptr, &collection);
   collectCardReader(&info, nullptr);
-  EXPECT_TRUE(devices.empty());
-  collectCardReader(&info, &devices);
-  ASSERT_EQ(devices.size(), 1u);
-  EXPECT_EQ(devices[0].id, "1-");
+  EXPECT_TRUE(collection.devices.empty());
+  collectCardReader(&info, &collection);
+  ASSERT_EQ(collection.devices.size(), 1u);
+  EXPECT_EQ(collection.devices[0].id, "1-");
 }
 
 TEST_F(CardDriver, EveryCaptureFailureStopsTheSdkOnce) {
@@ -97,5 +98,18 @@ TEST_F(CardDriver, EveryCaptureFailureStopsTheSdkOnce) {
     const std::vector<std::string> names = calls();
     EXPECT_EQ(std::count(names.begin(), names.end(), "USB_SDK_Cleanup"), 1) << failing;
     EXPECT_EQ(names.back(), "USB_SDK_Cleanup") << failing;
+  }
+}
+
+TEST_F(CardDriver, AScenarioFaultOfEitherHalfFailsBothHalves) {
+  for (const char* text : {"colour blue\n", "fpm_colour 3\n", "error_code zz\n", "fpm_open zz\n"}) {
+    scenario(text);
+    EXPECT_THAT(failureMessage([] { HikvisionCardReader reader; }),
+                ::testing::StartsWith("Failed to initialize USB SDK: scenario "))
+        << text;
+    EXPECT_NE(fpm_open(), 0) << text;
+    std::string information(FPM_DEVICE_INFO_SIZE, '\0');
+    EXPECT_NE(fpm_device_info(&information[0]), 0) << text;
+    EXPECT_NE(fpm_set_collect_times(1), 0) << text;
   }
 }

@@ -38,3 +38,7 @@ std::vector<std::string> DriverTest::trace() const {
 std::vector<std::string> DriverTest::calls() const {
   return callNames(trace());
 }
+
+std::string DriverTest::traceLine(std::size_t index) const {
+  return ::traceLine(trace(), index);
+}

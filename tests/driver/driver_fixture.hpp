@@ -23,6 +23,8 @@ protected:
   void clearTrace();
   /// The trace so far, one call a line.
   std::vector<std::string> trace() const;
+  /// Line `index` of that trace; a missing line fails the test, showing the whole trace.
+  std::string traceLine(std::size_t index) const;
   /// The call names of the trace so far.
   std::vector<std::string> calls() const;
 

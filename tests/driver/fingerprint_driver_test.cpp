@@ -79,9 +79,7 @@ TEST_F(FingerprintDriver, CaptureSetsUpTheEnrolmentAndRatesTheBufferItEnrolled) 
 
 TEST_F(FingerprintDriver, CollectTimesReachTheModuleWidenedWithoutSign) {
   reader.capture("0-0", 200);
-  const Lines lines = trace();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "fpm_set_collect_times times=200 -> 0");
+  EXPECT_EQ(traceLine(1), "fpm_set_collect_times times=200 -> 0");
 }
 
 TEST_F(FingerprintDriver, TheTemplateIsAllFiveHundredTwelveBytesAsTheModuleLeftThem) {

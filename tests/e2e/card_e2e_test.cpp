@@ -153,21 +153,20 @@ TEST_F(CardEndToEnd, EnumerationAndLoginFailuresHaveTheirOwnPrefixes) {
 TEST_F(CardEndToEnd, AnyNonzeroResultIsSuccessAndHandleZeroIsValid) {
   scenario("success_result -7\nlogin_handle 0\n");
   expectDocument(run({"--capture", "1-SIM0001"}), 0, R"({"card_id":"0012345678"})");
-  EXPECT_THAT(trace()[6], HasSubstr("USB_SDK_Logout handle=0"));
+  EXPECT_THAT(traceLine(6), HasSubstr("USB_SDK_Logout handle=0"));
   expectDocument(run({"--list", "card"}), 0, defaultList);
 }
 
 TEST_F(CardEndToEnd, FailingStageCommandsChangeNothing) {
   scenario("fail USB_SDK_SetDeviceConfig\n");
   expectDocument(run({"--capture", "1-SIM0001", "-w", "26"}), 0, R"({"card_id":"18824910"})");
-  EXPECT_EQ(trace()[3], stageLine(2, 3, 0));
+  EXPECT_EQ(traceLine(3), stageLine(2, 3, 0));
 }
 
 TEST_F(CardEndToEnd, TheSerialNumberIsEverythingAfterThePrefix) {
   for (const std::string& serial : {std::string(""), std::string("AB-CD"), std::string(48, 'S')}) {
     run({"--capture", "1-" + serial});
-    ASSERT_GE(trace().size(), 3u);
-    EXPECT_THAT(trace()[2], HasSubstr(" serial=\"" + serial + "\" zero_padding=yes "));
+    EXPECT_THAT(traceLine(2), HasSubstr(" serial=\"" + serial + "\" zero_padding=yes "));
   }
 }
 
@@ -181,18 +180,18 @@ TEST_F(CardEndToEnd, LoginSettingsComeFromTheEnvironment) {
   scenario("user \"operator\"\npassword \"p@ss w\\\"rd\"\n");
   expectDocument(run({"--capture", "1-SIM0001"}), 2,
                  R"({"error_code":2,"error_message":"Failed to login the reader refused the user name or password"})");
-  EXPECT_THAT(trace()[2], HasSubstr(" user=\"admin\" password=mismatch "));
+  EXPECT_THAT(traceLine(2), HasSubstr(" user=\"admin\" password=mismatch "));
 
   setVariable("ENROLMENT_READER_CARD_USER", "operator");
   setVariable("ENROLMENT_READER_CARD_PASSWORD", "p@ss w\"rd");
   expectDocument(run({"--capture", "1-SIM0001"}), 0, R"({"card_id":"0012345678"})");
-  EXPECT_THAT(trace()[2], HasSubstr(" user=\"operator\" password=match "));
+  EXPECT_THAT(traceLine(2), HasSubstr(" user=\"operator\" password=match "));
 
   scenario(std::string("user \"") + std::string(32, 'u') + "\"\npassword \"" + std::string(16, 'p') + "\"\n");
   setVariable("ENROLMENT_READER_CARD_USER", std::string(32, 'u'));
   setVariable("ENROLMENT_READER_CARD_PASSWORD", std::string(16, 'p'));
   expectDocument(run({"--capture", "1-SIM0001"}), 0, R"({"card_id":"0012345678"})");
-  EXPECT_THAT(trace()[2], HasSubstr(" password=match serial=\"SIM0001\" zero_padding=yes "));
+  EXPECT_THAT(traceLine(2), HasSubstr(" password=match serial=\"SIM0001\" zero_padding=yes "));
 }
 
 TEST_F(CardEndToEnd, EmptySettingsAreValuesNotDefaults) {

@@ -21,16 +21,14 @@ void EndToEnd::setVariable(const std::string& name, std::optional<std::string> v
   environment_[name] = std::move(value);
 }
 
-ToolRun EndToEnd::run(const std::vector<std::string>& arguments) {
+ToolRun EndToEnd::run(const std::vector<std::string>& arguments, OutputTarget target) {
   std::error_code ignored;
   fs::remove(directory_ + "/trace.txt", ignored);
-  return tool().run(arguments, environment_);
+  return tool().run(arguments, environment_, target, directory_ + "/stdout.txt");
 }
 
 ToolRun EndToEnd::runWithOutputToFile(const std::vector<std::string>& arguments) {
-  std::error_code ignored;
-  fs::remove(directory_ + "/trace.txt", ignored);
-  return tool().run(arguments, environment_, directory_ + "/stdout.txt");
+  return run(arguments, OutputTarget::File);
 }
 
 std::vector<std::string> EndToEnd::trace() const {
@@ -45,4 +43,8 @@ void EndToEnd::expectRun(const ToolRun& run, int exitCode, const std::string& ou
   EXPECT_EQ(run.exitCode, exitCode);
   EXPECT_EQ(run.out, out);
   EXPECT_EQ(run.err, "");
+}
+
+std::string EndToEnd::traceLine(std::size_t index) const {
+  return ::traceLine(trace(), index);
 }

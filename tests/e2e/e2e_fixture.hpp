@@ -20,12 +20,14 @@ protected:
   void scenario(const std::string& text);
   /// Sets (or, with std::nullopt, removes) a variable for the next runs.
   void setVariable(const std::string& name, std::optional<std::string> value);
-  /// Runs the tool with the scenario and a fresh trace.
-  ToolRun run(const std::vector<std::string>& arguments);
+  /// Runs the tool with the scenario and a fresh trace, its standard output going to `target`.
+  ToolRun run(const std::vector<std::string>& arguments, OutputTarget target = OutputTarget::Pipe);
   /// The same with standard output going to a file, whose position the simulator can see.
   ToolRun runWithOutputToFile(const std::vector<std::string>& arguments);
   /// The trace of the last run, one call a line.
   std::vector<std::string> trace() const;
+  /// Line `index` of that trace; a missing line fails the test, showing the whole trace.
+  std::string traceLine(std::size_t index) const;
   /// The call names of the trace of the last run.
   std::vector<std::string> calls() const;
   /// A document as printed by the tool under test.

@@ -92,10 +92,10 @@ TEST_F(FingerprintEndToEnd, ListReportsTheOneModuleOrNone) {
 TEST_F(FingerprintEndToEnd, AMalformedScenarioListsNoModuleAndTheTraceSaysWhy) {
   scenario("# first line\nfpm_colour 3\n");
   expectDocument(run({"--list", "fingerprint"}), 0, R"({"devices":[]})");
-  const Lines lines = trace();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind("fpm_open scenario_error=\"scenario ", 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find("line 2: unknown key 'fpm_colour'\" -> 1"), std::string::npos) << lines[0];
+  EXPECT_EQ(trace().size(), 1u);
+  const std::string line = traceLine(0);
+  EXPECT_EQ(line.rfind("fpm_open scenario_error=\"scenario ", 0), 0u) << line;
+  EXPECT_NE(line.find("line 2: unknown key 'fpm_colour'\" -> 1"), std::string::npos) << line;
 }
 
 TEST_F(FingerprintEndToEnd, CaptureEnrolsOnceAndPrintsAllTheTemplateWithItsQuality) {

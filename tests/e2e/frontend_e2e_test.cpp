@@ -43,6 +43,11 @@ TEST_F(FrontEndEndToEnd, CommandLineFaultsGiveTheParsersMessageWithCodeOne) {
        R"({"error_code":1,"error_message":"the argument ('99999999999') for option '--wiegand' is invalid"})"},
       {{"--list", "card", "--capture"},
        R"({"error_code":1,"error_message":"the required argument for option '--capture' is missing"})"},
+      // The parser's own formatting never ended on these: the value holds its own placeholder.
+      {{"--wiegand", "%value%"},
+       R"({"error_code":1,"error_message":"the argument ('%value%') for option '--wiegand' is invalid"})"},
+      {{"--wiegand=%prefix%%original_token%"},
+       R"({"error_code":1,"error_message":"the argument ('%prefix%%original_token%') for option '--wiegand' is invalid"})"},
   };
   for (const Case& c : cases) {
     expectDocument(run(c.arguments), 1, c.json);

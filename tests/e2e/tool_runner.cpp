@@ -2,6 +2,8 @@
 #include "tests/support/argument_vector.hpp"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -54,6 +56,27 @@ std::vector<std::string> childEnvironment(const Environment& changes) {
   return result;
 }
 
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+/// The status of `child` once it has ended; past the deadline the child is killed and this throws.
+int waitUntil(pid_t child, Clock::time_point deadline, const std::string& what) {
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      throw std::runtime_error(what + " did not end by its deadline and was killed");
+    }
+    usleep(1000);
+  }
+  return status;
+}
+
 } // namespace
 
 const ToolUnderTest& ToolUnderTest::instance() {
@@ -63,7 +86,8 @@ const ToolUnderTest& ToolUnderTest::instance() {
 
 ToolUnderTest::ToolUnderTest()
     : executable_(variable("ENROLMENT_READER_E2E_EXE", ENROLMENT_READER_NATIVE_EXE)),
-      windows_(variable("ENROLMENT_READER_E2E_WINDOWS", "0") == "1") {
+      windows_(variable("ENROLMENT_READER_E2E_WINDOWS", "0") == "1"),
+      deadlineSeconds_(std::stoi(variable("ENROLMENT_READER_E2E_DEADLINE", "60"))) {
   std::istringstream words(variable("ENROLMENT_READER_E2E_LAUNCHER", ""));
   for (std::string word; words >> word;) {
     launcher_.push_back(word);
@@ -84,27 +108,45 @@ std::string ToolUnderTest::toolPath(const std::string& path) const {
 }
 
 ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Environment& environment,
-                           const std::string& outputFile) const {
+                           OutputTarget target, const std::string& outputFile) const {
   std::vector<std::string> argv = launcher_;
   argv.push_back(executable_);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(deadlineSeconds_);
 
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  if (target != OutputTarget::Pipe) {
+    // Only the tool holds the writing end; with ClosedPipe no one reads it.
+    close(outPipe[0]);
+    outPipe[0] = -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (outputFile.empty()) {
+  switch (target) {
+  case OutputTarget::Pipe:
+  case OutputTarget::ClosedPipe:
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  } else {
+    break;
+  case OutputTarget::File:
     posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    break;
+  case OutputTarget::Closed:
+    posix_spawn_file_actions_addclose(&actions, 1);
+    break;
+  case OutputTarget::Full:
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    break;
   }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   for (int descriptor : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
-    posix_spawn_file_actions_addclose(&actions, descriptor);
+    if (descriptor >= 0) {
+      posix_spawn_file_actions_addclose(&actions, descriptor);
+    }
   }
   ArgumentVector argvPointers(argv);
   ArgumentVector envPointers(childEnvironment(environment));
@@ -115,7 +157,9 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
   close(outPipe[1]);
   close(errPipe[1]);
   if (spawned != 0) {
-    close(outPipe[0]);
+    if (outPipe[0] >= 0) {
+      close(outPipe[0]);
+    }
     close(errPipe[0]);
     throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
   }
@@ -123,13 +167,14 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
   ToolRun result;
   pollfd streams[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
+  int open = outPipe[0] >= 0 ? 2 : 1;
   while (open > 0) {
-    if (poll(streams, 2, -1) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      break;
+    const int ready = poll(streams, 2, millisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready <= 0) {
+      break; // the deadline, handled below
     }
     for (int index = 0; index < 2; ++index) {
       if (streams[index].fd < 0 || streams[index].revents == 0) {
@@ -146,10 +191,14 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
       }
     }
   }
-  int status = 0;
-  waitpid(child, &status, 0);
+  for (const pollfd& stream : streams) {
+    if (stream.fd >= 0) {
+      close(stream.fd);
+    }
+  }
+  const int status = waitUntil(child, deadline, "the run of " + executable_);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (!outputFile.empty()) {
+  if (target == OutputTarget::File) {
     std::ifstream file(outputFile, std::ios::binary);
     result.out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }

@@ -12,6 +12,15 @@ struct ToolRun {
   std::string err;
 };
 
+/// Where the tool's standard output goes.
+enum class OutputTarget {
+  Pipe,       ///< a pipe the runner reads to its end
+  File,       ///< a file, read back afterwards
+  Closed,     ///< descriptor 1 closed at start
+  Full,       ///< /dev/full: every write fails with ENOSPC
+  ClosedPipe, ///< a pipe whose reader has closed it before the tool starts
+};
+
 /// Environment changes for one run: a value sets a variable, std::nullopt removes it.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -25,10 +34,11 @@ public:
 
   /// Runs the tool with `arguments`; the simulator and login variables of the test program's
   /// own environment are never passed on, only those in `environment`.
-  /// With `outputFile`, standard output goes to that file (which is then read back into `out`)
-  /// instead of a pipe.
+  /// Standard output goes to `target`; for OutputTarget::File to `outputFile`, which is then
+  /// read back into `out`. A run that has not ended by the deadline (ENROLMENT_READER_E2E_DEADLINE
+  /// seconds, 60 by default) is killed and throws std::runtime_error saying so.
   ToolRun run(const std::vector<std::string>& arguments, const Environment& environment = {},
-              const std::string& outputFile = "") const;
+              OutputTarget target = OutputTarget::Pipe, const std::string& outputFile = "") const;
 
   bool windows() const { return windows_; }
   /// The end of line as the launching program reads it.
@@ -44,4 +54,5 @@ private:
   std::string executable_;
   std::vector<std::string> launcher_;
   bool windows_ = false;
+  int deadlineSeconds_ = 60;
 };

@@ -12,7 +12,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 int progressCalls = 0;
-void VENDOR_CALL countProgress(uint32_t, uint32_t) {
+void VENDOR_CALL countProgress(uint32_t, uint32_t) noexcept {
   ++progressCalls;
 }
 
@@ -99,6 +99,7 @@ TEST_F(FingerprintSimulator, EnrolReportsEachCollectionOnlyToASetCallback) {
   ASSERT_EQ(fpm_enrol(buffer.data()), 0);
   EXPECT_EQ(progressCalls, 2);
   const Lines lines = trace();
+  ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"callback first=1 second=2", "callback first=2 second=2",
                                                         "fpm_enrol template=set template_zero=no -> 0"}));
 }

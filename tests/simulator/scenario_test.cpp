@@ -45,3 +45,15 @@ TEST(Scenario, ArgumentsAreChecked) {
   EXPECT_THROW(sim::byteArguments(line, 3), sim::ScenarioError);
   EXPECT_THROW(sim::expectArguments(line, 2), sim::ScenarioError);
 }
+
+TEST(Scenario, IntegersOfAnyLengthNeverOverflow) {
+  const std::vector<sim::ScenarioLine> lines = sim::parseScenario(
+      "key 0xFFFFFFFFFFFFFFFF 0x8000000000000000 -0x7FFFFFFFFFFFFFFFF 99999999999999999999 0x0000000000000000000042\n",
+      "scenario s");
+  const sim::ScenarioLine& line = lines[0];
+  for (std::size_t index = 0; index < 4; ++index) {
+    EXPECT_THROW(sim::integerArgument(line, line.arguments[index], INT64_MIN, INT64_MAX), sim::ScenarioError)
+        << line.arguments[index].value;
+  }
+  EXPECT_EQ(sim::integerArgument(line, line.arguments[4], 0, 100), 0x42);
+}

@@ -1,6 +1,7 @@
 #include "tests/support/trace_file.hpp"
 
 #include <fstream>
+#include <gtest/gtest.h>
 
 std::vector<std::string> traceLines(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -18,4 +19,16 @@ std::vector<std::string> callNames(const std::vector<std::string>& lines) {
     names.push_back(line.substr(0, line.find(' ')));
   }
   return names;
+}
+
+std::string traceLine(const std::vector<std::string>& lines, std::size_t index) {
+  if (index < lines.size()) {
+    return lines[index];
+  }
+  std::string shown;
+  for (const std::string& line : lines) {
+    shown += "\n  " + line;
+  }
+  ADD_FAILURE() << "the trace has no line " << index << "; it holds " << lines.size() << " lines:" << shown;
+  return "";
 }

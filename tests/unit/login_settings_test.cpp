@@ -16,6 +16,10 @@ protected:
   }
 };
 
+std::string password(const LoginSettings& settings) {
+  return std::string(settings.password(), settings.passwordSize());
+}
+
 std::string failure() {
   return failureMessage([] { loginSettingsFromEnvironment(); });
 }
@@ -23,23 +27,32 @@ std::string failure() {
 } // namespace
 
 TEST_F(LoginSettingsTest, DefaultsApplyOnlyWhenUnset) {
-  LoginSettings settings = loginSettingsFromEnvironment();
-  EXPECT_EQ(settings.userName, "admin");
-  EXPECT_EQ(settings.password, "80642");
-
+  {
+    const LoginSettings settings = loginSettingsFromEnvironment();
+    EXPECT_EQ(settings.userName(), "admin");
+    EXPECT_EQ(password(settings), "80642");
+  }
   setenv("ENROLMENT_READER_CARD_USER", "", 1);
   setenv("ENROLMENT_READER_CARD_PASSWORD", "", 1);
-  settings = loginSettingsFromEnvironment();
-  EXPECT_EQ(settings.userName, "");
-  EXPECT_EQ(settings.password, "");
+  const LoginSettings settings = loginSettingsFromEnvironment();
+  EXPECT_EQ(settings.userName(), "");
+  EXPECT_EQ(password(settings), "");
 }
 
 TEST_F(LoginSettingsTest, ValuesThatFillTheirFieldsAreAccepted) {
   setenv("ENROLMENT_READER_CARD_USER", std::string(32, 'u').c_str(), 1);
   setenv("ENROLMENT_READER_CARD_PASSWORD", std::string(16, 'p').c_str(), 1);
   const LoginSettings settings = loginSettingsFromEnvironment();
-  EXPECT_EQ(settings.userName, std::string(32, 'u'));
-  EXPECT_EQ(settings.password, std::string(16, 'p'));
+  EXPECT_EQ(settings.userName(), std::string(32, 'u'));
+  EXPECT_EQ(password(settings), std::string(16, 'p'));
+}
+
+TEST_F(LoginSettingsTest, AWipedPasswordLeavesOnlyZeros) {
+  setenv("ENROLMENT_READER_CARD_PASSWORD", std::string(16, 'p').c_str(), 1);
+  LoginSettings settings = loginSettingsFromEnvironment();
+  settings.wipePassword();
+  EXPECT_EQ(settings.passwordSize(), 0u);
+  EXPECT_EQ(std::string(settings.password(), LoginSettings::maxPasswordSize), std::string(16, '\0'));
 }
 
 TEST_F(LoginSettingsTest, LongerValuesAreRefusedNamingTheSettingNotTheValue) {

@@ -1,4 +1,5 @@
 #include "app/options.hpp"
+#include "app/parser_error_text.hpp"
 #include "tests/support/argument_vector.hpp"
 #include "tests/support/failure_message.hpp"
 
@@ -79,4 +80,24 @@ TEST(Options, AskingARowForTheOtherTypeIsABadCast) {
   const ParsedOptions options = parse({"-w", "26", "-l", "card"});
   EXPECT_THROW(options.getString(wiegandOption), boost::bad_any_cast);
   EXPECT_THROW(options.getInt(listOption, 0), boost::bad_any_cast);
+}
+
+TEST(Options, ParserMessagesAreThoseOfTheParserWithEachPlaceholderFilledOnce) {
+  const std::vector<std::vector<std::string>> faults = {
+      {"--capture"}, {"-l", "a", "--list", "b"}, {"--li", "card"}, {"-w", "x"}, {"--wiegand=1", "-w2"},
+      {"-c"},        {"--cap=1", "--ca", "2"},   {"--l", "x"},     {"-l"},      {"--wiegand", "%canonical_option%"}};
+  for (const std::vector<std::string>& words : faults) {
+    try {
+      parse(words);
+      ADD_FAILURE() << words[0] << " parsed";
+    } catch (const boost::program_options::error& error) {
+      EXPECT_EQ(parserErrorText(error), std::string(error.what())) << words[0];
+    }
+  }
+  try {
+    parse({"-w", "%value%%value%"});
+    ADD_FAILURE() << "parsed";
+  } catch (const boost::program_options::error& error) {
+    EXPECT_EQ(parserErrorText(error), "the argument ('%value%%value%') for option '--wiegand' is invalid");
+  }
 }

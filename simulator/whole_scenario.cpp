@@ -1,0 +1,10 @@
+#include "simulator/whole_scenario.hpp"
+
+namespace sim {
+
+WholeScenario readWholeScenario() {
+  const std::vector<ScenarioLine> lines = readScenario();
+  return WholeScenario{cardScenario(lines), fingerprintScenario(lines)};
+}
+
+} // namespace sim

@@ -14,7 +14,7 @@ void prepareProcess() {
       static_cast<void>(open("/dev/null", O_RDWR));
     }
   }
-  std::signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 }
 
 } // namespace platform

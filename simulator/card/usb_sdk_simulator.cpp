@@ -32,15 +32,15 @@ SdkState& state() {
 void traceCall(const std::string& line) {
   sim::trace(line);
   if (std::FILE* log = state().log) {
-    std::fputs((line + "\n").c_str(), log);
-    std::fflush(log);
+    static_cast<void>(std::fputs((line + "\n").c_str(), log));
+    static_cast<void>(std::fflush(log));
   }
 }
 
 void closeLog() {
   SdkState& sdk = state();
   if (sdk.log != nullptr) {
-    std::fclose(sdk.log);
+    static_cast<void>(std::fclose(sdk.log));
     sdk.log = nullptr;
   }
 }

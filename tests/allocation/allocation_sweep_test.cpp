@@ -34,8 +34,8 @@ protected:
     const std::string prefix = scratch_.path() + "/" + std::to_string(slot);
     const std::string trace = prefix + "-trace.txt";
     const std::string report = prefix + "-report.txt";
-    std::remove(trace.c_str());
-    std::remove(report.c_str());
+    static_cast<void>(std::remove(trace.c_str()));
+    static_cast<void>(std::remove(report.c_str()));
     const Environment environment = {{"LD_PRELOAD", std::string(ENROLMENT_READER_FAILING_ALLOCATOR)},
                                      {"ENROLMENT_READER_FAIL_ALLOCATION", std::to_string(failAt)},
                                      {"ENROLMENT_READER_ALLOCATION_REPORT", report},
@@ -43,11 +43,11 @@ protected:
     Outcome outcome;
     outcome.run = ToolUnderTest::instance().run(GetParam(), environment);
     std::ifstream file(report);
+    // The report reads "count=C failed=F".
     int injected = 0;
-    char separator = 0;
     std::string field;
-    if (std::getline(file, field, '=') && file >> outcome.allocations && file >> field) {
-      std::sscanf(field.c_str(), "failed%c%d", &separator, &injected);
+    if (std::getline(file, field, '=') && file >> outcome.allocations && std::getline(file, field, '=')) {
+      file >> injected;
     }
     outcome.injected = injected == 1;
     const std::vector<std::string> names = callNames(traceLines(trace));

@@ -16,12 +16,15 @@
 #include <new>
 #include <unistd.h>
 
+// glibc's own allocator and start entry, which this library wraps, keep glibc's names.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* address, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace {
 
@@ -61,9 +64,9 @@ void writeReport() {
 
 int countingMain(int argc, char** argv, char** environment) {
   const char* failure = std::getenv("ENROLMENT_READER_FAIL_ALLOCATION");
-  failAt = failure != nullptr ? std::atol(failure) : 0;
+  failAt = failure != nullptr ? std::strtol(failure, nullptr, 10) : 0;
   reportPath = std::getenv("ENROLMENT_READER_ALLOCATION_REPORT");
-  std::atexit(writeReport);
+  static_cast<void>(std::atexit(writeReport));
   counting = true;
   return toolMain(argc, argv, environment);
 }
@@ -107,6 +110,7 @@ void VENDOR_CALL countedCallback(UsbDeviceInfo* info, void* user) noexcept {
 
 extern "C" {
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming): glibc's start entry
 int __libc_start_main(int (*main)(int, char**, char**), int argc, char** argv, void (*init)(), void (*fini)(),
                       void (*loaderFini)(), void* stackEnd) {
   toolMain = main;

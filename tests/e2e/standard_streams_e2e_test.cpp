@@ -89,7 +89,7 @@ TEST_F(StandardStreamsEndToEnd, WithStandardOutputClosedTheDocumentNeverLandsInA
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--capture", "1-SIM0001"}, {"--list", "card"}}) {
     SCOPED_TRACE(arguments[0]);
-    std::remove(log.c_str());
+    static_cast<void>(std::remove(log.c_str()));
     const ToolRun result = run(arguments, OutputTarget::Closed);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");

@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(cmake ninja-build g++ pkg-config python3 binutils
-          libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine)
+          libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine python3-pefile)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -80,11 +80,12 @@ for arch in i686 x86_64; do
   triple=$arch-w64-mingw32
   variable=ENROLMENT_READER_DEPS_$(echo "$arch" | tr a-z A-Z)
   # A prefix given by the caller (one with a modified library, say) is used as it is.
-  prefix=${!variable:-$("$root/scripts/build-windows-deps.sh" "$triple" | tail -n 1)}
+  prefix=${!variable:-$("$root/scripts/build-deps.sh" "$triple" | tail -n 1)}
   prefixes+=("$prefix")
   export "$variable=$prefix"
   build=$root/build/windows-$arch
-  cmake --preset "windows-$arch" >/dev/null
+  # Fresh: the cache of an earlier configure may still name another prefix.
+  cmake --preset "windows-$arch" --fresh >/dev/null
   cmake --build --preset "windows-$arch" >/dev/null
   debian_arch=$([ "$arch" = i686 ] && echo i686 || echo x86-64)
   tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch

@@ -11,3 +11,4 @@ cmake --workflow --preset default
 cmake --workflow --preset sanitize
 "$root/scripts/build-windows.sh" i686 x86_64
 ctest --preset windows
+"$root/scripts/test-release.sh"

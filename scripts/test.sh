@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the Linux build (unit, driver
 # and end-to-end tests), the same under AddressSanitizer and UndefinedBehaviorSanitizer, and both
-# Windows builds, whose end-to-end suite and binary checks run under Wine.
+# Windows builds, whose end-to-end suite and binary checks run under Wine; first, that the install
+# scripts need no root when everything is there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/install-deps.sh" --windows
+"$root/scripts/install-deps.sh" --windows --release
+"$root/scripts/check-unprivileged-setup.sh"
 
 cmake --workflow --preset default
 cmake --workflow --preset sanitize

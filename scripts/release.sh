@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every release artefact into dist/ (or $ENROLMENT_READER_DIST): for Windows i686 and
-# x86_64 the tool's ZIP and the simulator's ZIP, the two source archives, and SHA256SUMS.
+# x86_64 the tool's ZIP and the simulator's ZIP, for Linux x86_64 the same as tar.gz, the two
+# source archives, and SHA256SUMS.
 # Each binary package carries LICENSE, THIRD-PARTY-NOTICES.txt and BUILD-ENVIRONMENT.txt made from
 # the link of its binaries, and its SPDX document. SOURCE_DATE_EPOCH is the commit's date, so the
 # same commit gives the same bytes wherever it is built. Works in a git checkout and in an
@@ -13,7 +14,7 @@ dist=${ENROLMENT_READER_DIST:-$root/dist}
 # No byte code beside the release scripts: an unpacked source archive must stay as it was.
 export PYTHONDONTWRITEBYTECODE=1
 
-"$root/scripts/install-deps.sh" --windows
+"$root/scripts/install-deps.sh" --windows --release
 
 if [ -f source-identity.txt ]; then
   commit=$(sed -n 's/^commit=//p' source-identity.txt)
@@ -96,6 +97,19 @@ for arch in i686 x86_64; do
     "$prefix" "$tools" "$(relink_text "windows-$arch" "$variable" "$triple")" \
     simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
 done
+
+prefix=${ENROLMENT_READER_DEPS_LINUX:-$("$root/scripts/build-deps.sh" x86_64-linux-gnu | tail -n 1)}
+prefixes+=("$prefix")
+export ENROLMENT_READER_DEPS_LINUX=$prefix
+build=$root/build/linux-release
+cmake --preset linux-release --fresh >/dev/null
+cmake --build --preset linux-release >/dev/null
+tools="g++-12 gcc-12 binutils libc6-dev cmake ninja-build python3"
+relink=$(relink_text linux-release ENROLMENT_READER_DEPS_LINUX x86_64-linux-gnu)
+package "$build" tool "enrolment-reader-$version-linux-x86_64" tar.gz enrolment-reader "$prefix" "$tools" \
+  "$relink" bin/enrolment-reader
+package "$build" simulator "enrolment-reader-simulator-$version-linux-x86_64" tar.gz enrolment-reader-simulator \
+  "$prefix" "$tools" "$relink" simulator/libHCUsbSDK.so simulator/libFPModule_SDK.so
 
 deps_args=()
 for prefix in "${prefixes[@]}"; do deps_args+=(--deps "$prefix"); done

@@ -50,16 +50,28 @@ def readDependencyManifest(prefix):
     return byArchive
 
 
+def _dpkgNames(path):
+    """The names dpkg may know a file by: on a merged-/usr system /lib/x is /usr/lib/x."""
+    names = [path]
+    for merged in ("/usr/lib/", "/usr/bin/", "/usr/sbin/"):
+        if path.startswith(merged):
+            names.append(path[len("/usr"):])
+    return names
+
+
 def _dpkgOwners(paths):
     """Installed package owning each path (dpkg knows the paths as installed, links resolved)."""
-    if not paths:
+    aliases = {name: path for path in paths for name in _dpkgNames(path)}
+    if not aliases:
         return {}
-    # One query for all: paths that no package owns are left out of the answer.
-    result = subprocess.run(["dpkg-query", "-S", *paths], capture_output=True, text=True)
+    # One query for all: names that no package owns are left out of the answer.
+    result = subprocess.run(["dpkg-query", "-S", *aliases], capture_output=True, text=True)
     owners = {}
     for line in result.stdout.splitlines():
-        packages, path = line.split(": ", 1)
-        owners[path] = packages.split(",")[0].split(":")[0].strip()
+        packages, name = line.split(": ", 1)
+        if name in aliases:
+            # Qualified by architecture where several are installed (libc6:amd64, libc6:i386).
+            owners[aliases[name]] = packages.split(",")[0].strip()
     return owners
 
 
@@ -99,6 +111,7 @@ def traceComponents(linkInputs, ownFolders, dependencyPrefixes):
         if package is None:
             raise UntracedInput(f"{item.path} belongs to no dependency prefix and no Debian package")
         source, version, upstream = _installedSource(package)
+        package = package.split(":")[0]
         key = (source, item.shared)
         if key not in components:
             components[key] = Component(

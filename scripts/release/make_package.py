@@ -77,7 +77,7 @@ def main():
             path, mapPath = binary.split("=", 1)
             inputs = readLinkMap(mapPath, arguments.build_dir)
             components = traceComponents(inputs, ownFolders, arguments.deps)
-            binaries[path] = [c.name for c in components]
+            binaries[path] = sorted({c.name for c in components})
             for component in components:
                 allComponents.setdefault((component.name, component.shared), component)
         components = sorted(allComponents.values(), key=lambda c: (c.name, c.shared))

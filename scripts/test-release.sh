@@ -16,6 +16,18 @@ start=$(date +%s)
 (cd "$second/enrolment-reader-$version" && scripts/release.sh 2>"$second/release.log") ||
   { tail -n 40 "$second/release.log" >&2; exit 1; }
 echo "second release build in $(( $(date +%s) - start )) s" >&2
+
+# No package may name a folder of the machine that built it.
+mkdir "$second/unpacked"
+for artefact in "$root"/dist/*.zip "$root"/dist/*.tar.gz; do
+  into=$second/unpacked/$(basename "$artefact")
+  mkdir "$into"
+  case "$artefact" in
+    *.zip) /usr/bin/python3 -m zipfile -e "$artefact" "$into" ;;
+    *) tar -xzf "$artefact" -C "$into" ;;
+  esac
+done
+/usr/bin/python3 "$root/scripts/check-no-build-paths.py" "$second/unpacked"
 if cmp -s "$root/dist/SHA256SUMS" "$second/enrolment-reader-$version"/dist/SHA256SUMS; then
   echo "reproducible release: 1 passed, 0 failed"
 else

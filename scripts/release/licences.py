@@ -84,8 +84,9 @@ def _covers(pattern, scope):
         return True
     patternStem = pattern.rstrip("*")
     scopeStem = scope.rstrip("*")
-    return (patternStem.startswith(scopeStem) or scopeStem.startswith(patternStem)
-            or fnmatch.fnmatch(scopeStem, pattern))
+    if patternStem.startswith(scopeStem) or scopeStem.startswith(patternStem):
+        return True
+    return any(c in patternStem for c in "*?[") and fnmatch.fnmatch(scopeStem, pattern)
 
 
 _OPERATOR = re.compile(r"\s+(or|and)\s+", re.IGNORECASE)

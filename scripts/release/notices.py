@@ -47,8 +47,8 @@ def renderNotices(package, components, licensings, binaries):
         f"at this commit, which rebuilds this package without a git checkout) and "
         f"{package['thirdPartySourceArchive']} (the Debian source packages of every library "
         "linked statically, as the project's dependency script fetched them, with the exact "
-        "build commands it ran). The authors will give anyone who received this package the "
-        "same two archives on request for at least three years from the release.", 78))
+        "build commands it ran). Both are published in the same place as this package and are "
+        "listed with it in the release's SHA256SUMS.", 78))
     say("")
     say("Relinking against a modified QtCore (LGPL-3.0, section 4)")
     say("")

@@ -93,7 +93,8 @@ def renderSbom(package, staging, sbomName, components, licensings, extractedText
         "SPDXID": "SPDXRef-DOCUMENT",
         "name": package["fileName"],
         "documentNamespace": "urn:uuid:" + str(uuid.uuid5(
-            uuid.NAMESPACE_URL, f"enrolment-reader/{package['fileName']}/{package['commit']}")),
+            uuid.NAMESPACE_URL,
+            f"enrolment-reader/{package['fileName']}/{package['commit']}/{package['sourceDateEpoch']}")),
         "creationInfo": {
             "created": created,
             "creators": ["Organization: The enrolment-reader authors", "Tool: enrolment-reader-release"],

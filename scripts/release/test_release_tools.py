@@ -9,6 +9,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from archives import writeTarGz, writeZip  # noqa: E402
+from check_release import Checks, checkLinkedInputs, checkSbom  # noqa: E402
+from components import Component  # noqa: E402
+from licences import Licensing  # noqa: E402
+from notices import componentHeading  # noqa: E402
+from sbom import renderSbom  # noqa: E402
 from licences import LicenceTable, UnknownLicence, licensingOf  # noqa: E402
 from link_inputs import readLinkMap  # noqa: E402
 
@@ -131,6 +136,58 @@ class ArchivesTest(unittest.TestCase):
                 os.remove(output)
             outputs.append(written)
         self.assertEqual(outputs[0], outputs[1])
+
+
+class ReleaseCheckTest(unittest.TestCase):
+    """The package check must fail on the faults it exists for."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(lambda: __import__("shutil").rmtree(self.folder))
+        self.mapPath = os.path.join(self.folder, "tool.map")
+        with open(self.mapPath, "w") as mapFile:
+            mapFile.write(LINK_MAP)
+        self.record = {"buildDir": "/build", "sourceDir": "/source", "deps": ["/deps"], "described": "tool",
+                       "binaries": {"bin/tool": self.mapPath}, "sourceDateEpoch": 1700000000}
+
+    def failures(self, check, *arguments):
+        checks = Checks()
+        check(checks, "tool-1.0.0.zip", *arguments)
+        return checks.failures
+
+    def test_every_archive_and_object_that_was_linked_needs_an_entry(self):
+        listed = "Linked from:\n  lib/libQt6Core.a\n  /usr/lib/crt2.o\n  /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+        self.assertEqual(self.failures(checkLinkedInputs, listed, self.record), [])
+        missing = self.failures(checkLinkedInputs, listed.replace("  lib/libQt6Core.a\n", ""), self.record)
+        self.assertEqual(len(missing), 1)
+        self.assertIn("/deps/lib/libQt6Core.a", missing[0])
+
+    def sbomFiles(self):
+        staging = tempfile.mkdtemp(dir=self.folder)
+        os.makedirs(os.path.join(staging, "bin"))
+        component = Component("qt6-base", "6.4.2+dfsg-10", "6.4.2", "", True, inputs=["lib/libQt6Core.a"])
+        licensing = Licensing("LGPL-3.0-only OR GPL-2.0-only", ["LGPL-3"], ["The Qt Company"], [], [])
+        files = {"bin/tool": b"\x7fELF", "THIRD-PARTY-NOTICES.txt": (componentHeading(component) + "\n").encode()}
+        for name, data in files.items():
+            with open(os.path.join(staging, name), "wb") as target:
+                target.write(data)
+        package = {"fileName": "tool-1.0.0.zip", "described": "tool", "kind": "tool", "version": "1.0.0",
+                   "commit": "abc", "sourceDateEpoch": 1700000000}
+        files["tool.spdx.json"] = renderSbom(package, staging, "tool.spdx.json", [component],
+                                             {"qt6-base": licensing}, {}).encode()
+        return files
+
+    def test_a_complete_sbom_passes(self):
+        self.assertEqual(self.failures(checkSbom, self.sbomFiles(), "tool.spdx.json", self.record), [])
+
+    def test_a_changed_file_or_a_component_missing_from_the_notices_fails(self):
+        changed = self.sbomFiles()
+        changed["bin/tool"] = b"other bytes"
+        self.assertEqual(len(self.failures(checkSbom, changed, "tool.spdx.json", self.record)), 1)
+        unlisted = self.sbomFiles()
+        unlisted["THIRD-PARTY-NOTICES.txt"] = b"no components\n"
+        # The notices' checksum and the components both differ.
+        self.assertEqual(len(self.failures(checkSbom, unlisted, "tool.spdx.json", self.record)), 2)
 
 
 if __name__ == "__main__":

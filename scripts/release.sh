@@ -70,8 +70,8 @@ relink_text() {  # PRESET PREFIX_VARIABLE TRIPLE
    enrolment-reader-$version-third-party-source.tar.gz.
 2. Build the modified QtCore as a static library for $3 into a prefix DIR, with the
    commands recorded in build-records/$3/components.json of the third-party source
-   archive (or change the project's dependency script, which does the same, to apply your
-   change); jsoncpp and Boost go into the same prefix the same way.
+   archive (or change scripts/build-deps.sh, which runs them, to apply your change); jsoncpp
+   and Boost go into the same prefix the same way.
 3. In the unpacked project: $2=DIR cmake --workflow --preset $1
    The relinked tool is build/$1/app/enrolment-reader$([ "$3" = x86_64-linux-gnu ] || echo .exe).
 TEXT

@@ -132,6 +132,9 @@ def checkPackage(checks, path, record):
 def checkSums(checks, dist):
     artefacts = sorted(name for name in os.listdir(dist) if name != "SHA256SUMS")
     sums = {}
+    if not os.path.exists(os.path.join(dist, "SHA256SUMS")):
+        checks.expect(False, f"{dist} has no SHA256SUMS")
+        return
     with open(os.path.join(dist, "SHA256SUMS"), encoding="utf-8") as sumsFile:
         for line in sumsFile:
             digest, fileName = line.rstrip("\n").split("  ", 1)

@@ -120,6 +120,9 @@ def checkLinkedInputs(checks, name, notices, record):
 
 def checkPackage(checks, path, record):
     name = os.path.basename(path)
+    if not os.path.exists(path):
+        checks.expect(False, f"{name} is missing from the release")
+        return
     files = readPackage(path)
     sbomName = name.rsplit(".zip", 1)[0].rsplit(".tar.gz", 1)[0] + ".spdx.json"
     expected = (TOOL_FILES if record["kind"] == "tool" else SIMULATOR_FILES) | {sbomName} | set(record["binaries"])

@@ -44,6 +44,7 @@
 #   sources/          the source package files as apt fetched them.
 #   copyright/<source-package>   the debian/copyright of each source package.
 # Nothing in there names the cache or the build folders, and it is the same for every cache.
+# With ENROLMENT_READER_QT_DSC (see below) the qt6-base entry describes the modified package.
 set -euo pipefail
 export LC_ALL=C.UTF-8 TZ=UTC
 
@@ -117,7 +118,19 @@ src_version() {
 
 JSONCPP_VER=$(src_version libjsoncpp)
 BOOST_VER=$(src_version boost1.74)
-QT_VER=$(src_version qt6-base)
+# Relinking against a modified QtCore (which LGPL-3.0 lets a recipient do): name the .dsc of the
+# modified qt6-base source package (made with dpkg-source -b) in ENROLMENT_READER_QT_DSC, and it
+# is built instead of Debian's, into a prefix of its own.
+QT_DSC=${ENROLMENT_READER_QT_DSC:-}
+if [ -n "$QT_DSC" ]; then
+  [ -f "$QT_DSC" ] || die "ENROLMENT_READER_QT_DSC names no file: $QT_DSC"
+  QT_DSC=$(readlink -f "$QT_DSC")
+  QT_VER=$(sed -n 's/^Version: //p' "$QT_DSC")
+  QT_ORIGIN=$(sha256sum "$QT_DSC" | cut -c1-12)
+else
+  QT_VER=$(src_version qt6-base)
+  QT_ORIGIN=debian
+fi
 case "$QT_VER" in 6.4.2*) ;; *) die "qt6-base source is $QT_VER, expected 6.4.2" ;; esac
 if [ "$WINDOWS" = 1 ] && [ "${HOST_QT_VER%%+*}" != "${QT_VER%%+*}" ]; then
   die "host Qt ($HOST_QT_VER) and qt6-base source ($QT_VER) differ: Qt needs matching host tools"
@@ -125,7 +138,7 @@ fi
 
 KEY=$( {
   echo "target=$TARGET"
-  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER qt6-base=$QT_VER"
+  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER qt6-base=$QT_VER qt6-base-origin=$QT_ORIGIN"
   echo "compiler=$COMPILER_VER host-qt=$HOST_QT_VER"
   sha256sum "${KEY_FILES[@]}" | cut -d' ' -f1
 } | sha256sum | cut -c1-12)
@@ -263,27 +276,41 @@ component_end() {  # source-package version
 
 # --- sources -------------------------------------------------------------------------------
 # Fetched once per version into the cache (all targets share them), kept in every prefix.
-fetch_source() {  # name version -> unpacked dir in $WORK/src/<name>
-  local name=$1 version=$2 dsc store
-  dsc=${name}_${version#*:}.dsc
-  store=$CACHE/sources/${name}_${version#*:}
+dsc_files() {  # .dsc -> it and the files its "Files:" field lists, by name
+  echo "$(basename "$1")"
+  sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$1"
+}
+fetch_source() {  # name version [local .dsc] -> unpacked dir in $WORK/src/<name>
+  local name=$1 version=$2 local_dsc=${3:-} dsc store
+  if [ -n "$local_dsc" ]; then
+    dsc=$(basename "$local_dsc")
+    store=$CACHE/sources/local-$(sha256sum "$local_dsc" | cut -c1-12)
+  else
+    dsc=${name}_${version#*:}.dsc
+    store=$CACHE/sources/${name}_${version#*:}
+  fi
   (
     flock 8
     if [ ! -f "$store/.complete" ]; then
       rm -rf "$store" "$WORK/dl"
       mkdir -p "$WORK/dl"
-      # apt drops privileges to _apt for downloads; let it write here.
-      chmod 755 "$WORK"
-      if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
-      (cd "$WORK/dl" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
-        || die "apt-get source $name=$version failed (network? deb-src entry?)"
+      if [ -n "$local_dsc" ]; then
+        dsc_files "$local_dsc" | (cd "$(dirname "$local_dsc")" && xargs cp -t "$WORK/dl") \
+          || die "the files of $local_dsc are not all beside it"
+      else
+        # apt drops privileges to _apt for downloads; let it write here.
+        chmod 755 "$WORK"
+        if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
+        (cd "$WORK/dl" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
+          || die "apt-get source $name=$version failed (network? deb-src entry?)"
+      fi
       mkdir -p "$store"
       cp "$WORK/dl"/* "$store/"
       touch "$store/.complete"
     fi
   ) 8>"$CACHE/.sources.lock"
-  # The .dsc and the files its "Files:" field lists; dpkg-source checks their checksums.
-  { echo "$dsc"; sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$store/$dsc"; } >"$WORK/files-$name"
+  # dpkg-source checks the files' checksums against the .dsc.
+  dsc_files "$store/$dsc" >"$WORK/files-$name"
   mkdir -p "$META/sources"
   local file
   while read -r file; do
@@ -298,7 +325,7 @@ mkdir -p "$WORK/src" "$WORK/build" "$DEST"
 log "fetching sources"
 fetch_source libjsoncpp "$JSONCPP_VER"
 fetch_source boost1.74 "$BOOST_VER"
-fetch_source qt6-base "$QT_VER"
+fetch_source qt6-base "$QT_VER" "$QT_DSC"
 
 GENERATOR=()
 if command -v ninja >/dev/null; then GENERATOR=(-G Ninja); fi

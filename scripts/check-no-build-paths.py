@@ -4,13 +4,15 @@
 Usage: check-no-build-paths.py [--forbid FOLDER]... FILE_OR_FOLDER...
 
 Searches every file given (folders: every file below them) for each forbidden folder, written
-as UTF-8 or as UTF-16 (Windows' wide strings), followed by a slash or a backslash. Always
+as UTF-8 or as UTF-16 (Windows' wide strings), followed by a slash or a backslash, or made into
+a symbol name (every character but letters and digits an underscore). Always
 forbidden: this checkout, the home folder, the dependency cache and the dependencies' temporary
 build folders. A release binary built anywhere must not depend on where that was.
 """
 import argparse
 import os
 import pathlib
+import re
 import sys
 import tempfile
 
@@ -29,6 +31,9 @@ def default_folders():
 def needles(folder):
     folder = folder.rstrip("/")
     texts = [folder + "/", folder + "\\"] if not folder.endswith(".") else [folder]
+    if folder.count("/") >= 2:
+        # As tools make symbol names of paths (dlltool: /a/b-c/lib.a -> _a_b_c_lib_a).
+        texts.append(re.sub("[^A-Za-z0-9]", "_", folder) + "_")
     return [(text, encoded) for text in texts for encoded in (text.encode(), text.encode("utf-16-le"))]
 
 

@@ -64,16 +64,18 @@ binary_in_build() {
   esac
 }
 
-relink_text() {  # PRESET PREFIX_VARIABLE TRIPLE
+relink_text() {  # BUILD_COMMAND RESULT
   cat <<TEXT
 1. Unpack enrolment-reader-$version-source.tar.gz and
    enrolment-reader-$version-third-party-source.tar.gz.
-2. Build the modified QtCore as a static library for $3 into a prefix DIR, with the
-   commands recorded in build-records/$3/components.json of the third-party source
-   archive (or change scripts/build-deps.sh, which runs them, to apply your change); jsoncpp
-   and Boost go into the same prefix the same way.
-3. In the unpacked project: $2=DIR cmake --workflow --preset $1
-   The relinked tool is build/$1/app/enrolment-reader$([ "$3" = x86_64-linux-gnu ] || echo .exe).
+2. Unpack QtCore's source package from the third-party archive
+   (dpkg-source -x sources/qt6-base_*.dsc qt6-base), change it, give it a version of your own
+   in debian/changelog (for example 6.4.2+dfsg-10+local1) and make a source package of it
+   again (dpkg-source -b qt6-base).
+3. In the unpacked project: ENROLMENT_READER_QT_DSC=/path/to/your.dsc $1
+   It builds your QtCore with the same options as the release's (the build commands are in
+   build-records/ of the third-party source archive) and links the tool against it:
+   $2.
 TEXT
 }
 
@@ -91,11 +93,11 @@ for arch in i686 x86_64; do
   debian_arch=$([ "$arch" = i686 ] && echo i686 || echo x86-64)
   tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
          mingw-w64-$debian_arch-dev cmake ninja-build qt6-base-dev-tools python3"
+  relink=$(relink_text "scripts/build-windows.sh $arch" "build/windows-$arch/app/enrolment-reader.exe")
   package "$build" tool "enrolment-reader-$version-windows-$arch" zip enrolment-reader "$prefix" "$tools" \
-    "$(relink_text "windows-$arch" "$variable" "$triple")" bin/enrolment-reader.exe
+    "$relink" bin/enrolment-reader.exe
   package "$build" simulator "enrolment-reader-simulator-$version-windows-$arch" zip enrolment-reader-simulator \
-    "$prefix" "$tools" "$(relink_text "windows-$arch" "$variable" "$triple")" \
-    simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
+    "$prefix" "$tools" "$relink" simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
 done
 
 prefix=${ENROLMENT_READER_DEPS_LINUX:-$("$root/scripts/build-deps.sh" x86_64-linux-gnu | tail -n 1)}
@@ -105,7 +107,7 @@ build=$root/build/linux-release
 cmake --preset linux-release --fresh >/dev/null
 cmake --build --preset linux-release >/dev/null
 tools="g++-12 gcc-12 binutils libc6-dev cmake ninja-build python3"
-relink=$(relink_text linux-release ENROLMENT_READER_DEPS_LINUX x86_64-linux-gnu)
+relink=$(relink_text scripts/build-linux-release.sh build/linux-release/app/enrolment-reader)
 package "$build" tool "enrolment-reader-$version-linux-x86_64" tar.gz enrolment-reader "$prefix" "$tools" \
   "$relink" bin/enrolment-reader
 package "$build" simulator "enrolment-reader-simulator-$version-linux-x86_64" tar.gz enrolment-reader-simulator \

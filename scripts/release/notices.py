@@ -50,11 +50,12 @@ def renderNotices(package, components, licensings, binaries):
         "build commands it ran). Both are published in the same place as this package and are "
         "listed with it in the release's SHA256SUMS.", 78))
     say("")
-    say("Relinking against a modified QtCore (LGPL-3.0, section 4)")
-    say("")
-    for line in package["relink"]:
-        say(line)
-    say("")
+    if any(component.name == "qt6-base" for component in components):
+        say("Relinking against a modified QtCore (LGPL-3.0, section 4)")
+        say("")
+        for line in package["relink"]:
+            say(line)
+        say("")
     commonTexts = []
     for component in components:
         licensing = licensings[component.name]

@@ -5,6 +5,14 @@ install(TARGETS HCUsbSDK FPModule_SDK
   RUNTIME DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL
   LIBRARY DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT tool)
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT tool)
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT simulator EXCLUDE_FROM_ALL)
+
+# Each shipped binary leaves the linker's map beside it: the release reads from it which archives
+# and objects went into the binary, and so which notices and sources the package must carry.
+foreach(shipped IN ITEMS enrolment-reader HCUsbSDK FPModule_SDK)
+  target_link_options(${shipped} PRIVATE "LINKER:-Map=$<TARGET_FILE:${shipped}>.map")
+endforeach()
 
 set(CPACK_PACKAGE_NAME "enrolment-reader")
 set(CPACK_PACKAGE_VENDOR "enrolment-reader")

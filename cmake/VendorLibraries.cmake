@@ -17,10 +17,14 @@ else()
   # CMake's own build-tree search path ends in an empty entry, which the loader would read as
   # the current directory; ours names the two simulator directories and nothing else.
   set(CMAKE_SKIP_BUILD_RPATH ON)
+  # A self-contained build records no search path: the loader finds the libraries the
+  # system's way (its configuration or LD_LIBRARY_PATH).
   target_link_libraries(vendor_usb_sdk INTERFACE HCUsbSDK)
-  target_link_options(vendor_usb_sdk INTERFACE "LINKER:-rpath,$<TARGET_FILE_DIR:HCUsbSDK>")
   target_link_libraries(vendor_fpm_sdk INTERFACE FPModule_SDK)
-  target_link_options(vendor_fpm_sdk INTERFACE "LINKER:-rpath,$<TARGET_FILE_DIR:FPModule_SDK>")
+  if(NOT ENROLMENT_READER_SELF_CONTAINED)
+    target_link_options(vendor_usb_sdk INTERFACE "LINKER:-rpath,$<TARGET_FILE_DIR:HCUsbSDK>")
+    target_link_options(vendor_fpm_sdk INTERFACE "LINKER:-rpath,$<TARGET_FILE_DIR:FPModule_SDK>")
+  endif()
 endif()
 
 # A simulator library: named exactly as the vendor's (no version in its soname). On Windows it

@@ -9,7 +9,11 @@ function(configure_windows_executable target)
   set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/enrolment-reader.rc" APPEND PROPERTY
                OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/enrolment-reader.manifest")
   if(MINGW)
-    target_link_options(${target} PRIVATE -static)
+    # Address space layout randomisation (high entropy on 64-bit) and no executable data pages.
+    target_link_options(${target} PRIVATE -static LINKER:--dynamicbase LINKER:--nxcompat)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      target_link_options(${target} PRIVATE LINKER:--high-entropy-va)
+    endif()
   elseif(MSVC)
     # The manifest comes from the resource script, not from the linker.
     target_link_options(${target} PRIVATE /MANIFEST:NO)

@@ -38,9 +38,12 @@ function(add_windows_import_library target dll_name def_file)
     endif()
     set(import_library "${PROJECT_BINARY_DIR}/implib/lib${base}.a")
     # --kill-at: the symbols keep their stdcall decoration, the names asked of the DLL do not.
-    set(command "${CMAKE_DLLTOOL}" --kill-at -d "${def}" -D "${dll_name}" -l "${import_library}")
+    # dlltool names symbols after the output path: a bare name keeps the build folder out of the
+    # executable.
+    set(command "${CMAKE_DLLTOOL}" --kill-at -d "${def}" -D "${dll_name}" -l "lib${base}.a")
   endif()
-  execute_process(COMMAND ${command} RESULT_VARIABLE failed ERROR_VARIABLE message OUTPUT_VARIABLE message)
+  execute_process(COMMAND ${command} WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/implib"
+                  RESULT_VARIABLE failed ERROR_VARIABLE message OUTPUT_VARIABLE message)
   if(failed)
     message(FATAL_ERROR "cannot make the import library of ${dll_name}: ${message}")
   endif()

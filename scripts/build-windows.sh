@@ -10,7 +10,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(i686 x86_64)
 for arch in "${targets[@]}"; do
   start=$(date +%s)
-  prefix=$("$root/scripts/build-windows-deps.sh" "$arch-w64-mingw32" | tail -n 1)
+  prefix=$("$root/scripts/build-deps.sh" "$arch-w64-mingw32" | tail -n 1)
   echo "dependencies for $arch: $prefix ($(( $(date +%s) - start )) s)" >&2
   if [ "$arch" = i686 ]; then export ENROLMENT_READER_DEPS_I686=$prefix; else export ENROLMENT_READER_DEPS_X86_64=$prefix; fi
   start=$(date +%s)

@@ -2,9 +2,10 @@
 # Checks what the Windows loader sees of a Windows build: enrolment-reader.exe has the windowed
 # subsystem, imports the fingerprint SDK by ordinal only and the card SDK by its nine names, and
 # needs no DLL beyond Windows' own and the two vendor libraries (the C++ runtime and Qt are
-# linked in); the simulator DLLs export exactly what the vendor's do.
+# linked in), is hardened and carries no link time; the simulator DLLs export exactly what the vendor's do.
 # Usage: check-windows-binary.sh OBJDUMP WINDOWS_BUILD_DIR
 set -u
+export TZ=UTC
 objdump=$1 build=$2
 exe=$build/app/enrolment-reader.exe
 dump=$("$objdump" -p "$exe") || { echo "FAIL cannot read $exe"; exit 1; }
@@ -12,6 +13,12 @@ pass=0 fail=0
 check() { if [ "$2" = "$3" ]; then pass=$((pass + 1)); else fail=$((fail + 1)); printf 'FAIL %s\n  want: %s\n  got:  %s\n' "$1" "$3" "$2"; fi; }
 
 check subsystem "$(printf '%s\n' "$dump" | awk '$1 == "Subsystem" {print $2, $3, $4}')" "00000002 (Windows GUI)"
+
+# Hardening: relocatable at a random base (high entropy on 64-bit), data pages not executable.
+hardening="DYNAMIC_BASE NX_COMPAT"
+if printf '%s\n' "$dump" | grep -q '^Magic.*PE32+'; then hardening="HIGH_ENTROPY_VA $hardening"; fi
+check hardening "$(printf '%s\n' "$dump" | sed -n '/^DllCharacteristics/,/^[A-Z]/p' | grep -o -w -E 'HIGH_ENTROPY_VA|DYNAMIC_BASE|NX_COMPAT' | tr '\n' ' ')" "$hardening "
+check no-link-time "$(printf '%s\n' "$dump" | sed -n 's/^Time\/Date\t*//p' | head -n 1)" "Thu Jan  1 00:00:00 1970"
 
 # The import entries of one DLL, one a line: "<ordinal> <none>" for an import by ordinal (its
 # lookup entry has the top bit set and the ordinal in its low 16 bits), "<hint> <name>" else.

@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what the Linux build and its tests need; with --windows also
-# the mingw-w64 cross compilers, Wine and the Qt host tools for the Windows build. Does nothing
-# when everything is there already. Needs root (or sudo) only when something is missing.
+# the mingw-w64 cross compilers, Wine and the Qt host tools for the Windows builds; with --release
+# what building the static dependencies of the Linux release binary from Debian's sources needs.
+# Does nothing when everything is there already; uses sudo, when not root, only for what is missing.
+# Usage: install-deps.sh [--windows] [--release]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+PACKAGES_LOG_NAME=install-deps
+. "$here/lib/packages.sh"
 
-packages=(cmake ninja-build g++ pkg-config python3 binutils
-          libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine
-          clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev)
-
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+windows=0 release=0
+for argument in "$@"; do
+  case "$argument" in
+    --windows) windows=1 ;;
+    --release) release=1 ;;
+    *) packages_die "usage: $0 [--windows] [--release]" ;;
+  esac
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}" >&2
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update || { echo "error: cannot reach Debian's package lists" >&2; exit 1; }
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" ||
-    { echo "error: cannot install ${missing[*]}" >&2; exit 1; }
-fi
+ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
+  libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
+  clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
 
-if [ "${1:-}" = "--windows" ]; then
+if [ "$release" = 1 ]; then
+  ensure_packages dpkg-dev
+  ensure_source_lists
+fi
+if [ "$windows" = 1 ]; then
   "$here/install-windows-toolchain.sh"
 fi

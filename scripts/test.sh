@@ -2,12 +2,15 @@
 # Installs what is missing, checks formatting, include paths and clang-tidy, builds everything and
 # runs every test: the Linux build (unit, driver and end-to-end tests, the forbidden include
 # probes, the allocation sweep), the same under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the fuzz targets for a fixed number of runs, and both Windows builds, whose end-to-end suite
-# and binary checks run under Wine.
+# the fuzz targets for a fixed number of runs, both Windows builds, whose end-to-end suite and
+# binary checks run under Wine, the Linux release binary, whose end-to-end suite and binary checks
+# run natively, and the release packages, built twice and compared; first, that the install
+# scripts need no root when everything is there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/install-deps.sh" --windows
+"$root/scripts/install-deps.sh" --windows --release
+"$root/scripts/check-unprivileged-setup.sh"
 "$root/scripts/check-format.sh"
 "$root/scripts/check-include-paths.sh"
 
@@ -19,3 +22,6 @@ cmake --workflow --preset fuzz
 # The Windows-only sources; both Windows builds compile the same ones.
 "$root/scripts/check-tidy.sh" build/windows-i686 build/default
 ctest --preset windows
+"$root/scripts/build-linux-release.sh"
+ctest --preset linux-release
+"$root/scripts/test-release.sh"

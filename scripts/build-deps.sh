@@ -1,0 +1,465 @@
+#!/usr/bin/env bash
+# Builds the static dependencies (jsoncpp, Boost.Program_options, QtCore) for one target from
+# Debian's source packages, into a cached prefix outside the source tree:
+#
+#   prefix=$(scripts/build-deps.sh TARGET | tail -n1)
+#
+# TARGET: i686-w64-mingw32 or x86_64-w64-mingw32 (the Windows builds, cross-compiled with
+# mingw-w64) or x86_64-linux-gnu (the Linux release binary). The prefix path is the last line of
+# standard output; progress goes to standard error.
+#
+# A prefix is keyed by the target, the source package versions, the compiler (and host Qt)
+# versions and the contents of this script, of the Boost package templates and of the toolchain
+# files, so a change of any of them builds a new one; an existing complete prefix is reused
+# without any work. Cache root: $ENROLMENT_READER_DEPS_CACHE, else
+# ${XDG_CACHE_HOME:-$HOME/.cache}/enrolment-reader/deps; concurrent callers wait on a lock.
+# The Windows targets need scripts/install-windows-toolchain.sh to have run (compilers, host Qt,
+# deb-src entry).
+#
+# Reproducibility: everything is installed for the fixed prefix /opt/enrolment-reader-deps/TARGET
+# (which QtCore records) through DESTDIR and then moved into the cache, and everything is
+# compiled with -ffile-prefix-map from the temporary build folder to /usr/src/enrolment-reader-deps,
+# so no path of the cache or of the build reaches an archive: two caches anywhere hold the same bytes.
+# The CMake package files find everything relative to themselves, so the prefix may lie anywhere.
+#
+# A consumer configures with -DCMAKE_PREFIX_PATH=<prefix> (plus, for Windows,
+# -DCMAKE_TOOLCHAIN_FILE=<repo>/cmake/toolchains/<TARGET>.cmake) and then uses
+# find_package(jsoncpp CONFIG), find_package(Boost 1.74 COMPONENTS program_options),
+# find_package(Qt6 COMPONENTS Core). The cross-built Qt needs the host Qt (moc, rcc, ...): it
+# remembers QT_HOST_PATH=/usr from this build (passing -DQT_HOST_PATH=/usr is harmless).
+# jsoncpp's targets: jsoncpp_static, and JsonCpp::JsonCpp (as with Debian's shared libjsoncpp-dev).
+#
+# Dependency prefixes. Besides the installed libraries, headers and CMake packages, a prefix holds
+# share/enrolment-reader-deps/, which describes what went into it:
+#   components.json   {"format": 1, "target", "install_prefix", "toolchain": {"compiler",
+#                     "compiler_package", "compiler_version", "cflags", "cxxflags"}, "components": [...]}
+#                     with one entry per Debian source package built:
+#                       "source_package", "version" (exact Debian version), "upstream_version",
+#                       "source_files" (as fetched: .dsc, .orig.tar.*, .debian.tar.*; paths
+#                       relative to the prefix), "build_commands" (every configure, compile,
+#                       archive and install command line as run, the temporary folders written
+#                       as <source>, <build> and <destdir>), "archives" and "objects" (the static
+#                       archives and object files it installed, relative to the prefix),
+#                       "copyright" (its debian/copyright, relative to the prefix).
+#   sources/          the source package files as apt fetched them.
+#   copyright/<source-package>   the debian/copyright of each source package.
+# Nothing in there names the cache or the build folders, and it is the same for every cache.
+# With ENROLMENT_READER_QT_DSC (see below) the qt6-base entry describes the modified package.
+set -euo pipefail
+export LC_ALL=C.UTF-8 TZ=UTC
+
+# Keep standard output for the prefix path alone.
+exec 3>&1 1>&2
+
+die() { echo "build-deps: ERROR: $*" >&2; exit 1; }
+log() { echo "build-deps: $*" >&2; }
+
+[ $# -eq 1 ] || die "usage: $0 i686-w64-mingw32|x86_64-w64-mingw32|x86_64-linux-gnu"
+TARGET=$1
+case "$TARGET" in
+  i686-w64-mingw32|x86_64-w64-mingw32) WINDOWS=1 ;;
+  x86_64-linux-gnu) WINDOWS=0 ;;
+  *) die "unknown target '$TARGET' (expected i686-w64-mingw32, x86_64-w64-mingw32 or x86_64-linux-gnu)" ;;
+esac
+
+SCRIPT=$(readlink -f "${BASH_SOURCE[0]}")
+REPO=$(cd "$(dirname "$SCRIPT")/.." && pwd -P)
+BOOST_TEMPLATES=("$REPO/cmake/deps/BoostConfig.cmake.in" "$REPO/cmake/deps/BoostConfigVersion.cmake.in")
+INSTALL_PREFIX=/opt/enrolment-reader-deps/$TARGET
+MAPPED_WORK=/usr/src/enrolment-reader-deps
+
+pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
+
+KEY_FILES=("$SCRIPT" "${BOOST_TEMPLATES[@]}")
+TOOLCHAIN_ARGS=()
+if [ "$WINDOWS" = 1 ]; then
+  TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
+  [ -f "$TOOLCHAIN" ] || die "toolchain file $TOOLCHAIN not found"
+  KEY_FILES+=("$TOOLCHAIN" "$REPO/cmake/toolchains/mingw-common.cmake")
+  CXX=$TARGET-g++-posix
+  AR=$TARGET-ar
+  case "$TARGET" in
+    i686-*) COMPILER_PACKAGE=g++-mingw-w64-i686-posix SIZEOF_VOID_P=4 ;;
+    *) COMPILER_PACKAGE=g++-mingw-w64-x86-64-posix SIZEOF_VOID_P=8 ;;
+  esac
+  command -v "$CXX" >/dev/null || die "$CXX not found: run scripts/install-windows-toolchain.sh"
+  # Stack protection would need libssp on mingw-w64; the executable's own flags do the rest.
+  HARDENING=()
+else
+  CXX=g++
+  AR=ar
+  COMPILER_PACKAGE=g++-$(g++ -dumpversion | cut -d. -f1)
+  SIZEOF_VOID_P=8
+  [ "$(gcc -dumpmachine)" = "$TARGET" ] || die "the native compiler does not build for $TARGET"
+  # Debian's own hardening of these packages; position-independent for a PIE executable.
+  HARDENING=(-fPIC -fstack-protector-strong -D_FORTIFY_SOURCE=2)
+fi
+COMPILER_VER=$(pkg_version "$COMPILER_PACKAGE")
+
+HOST_MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+QT_HOST_PATH=/usr
+QT_HOST_PATH_CMAKE_DIR=/usr/lib/$HOST_MULTIARCH/cmake
+HOST_QT_VER=none
+if [ "$WINDOWS" = 1 ]; then
+  [ -f "$QT_HOST_PATH_CMAKE_DIR/Qt6CoreTools/Qt6CoreToolsConfig.cmake" ] \
+    || die "host Qt tools not found in $QT_HOST_PATH_CMAKE_DIR: run scripts/install-windows-toolchain.sh"
+  HOST_QT_VER=$(pkg_version qt6-base-dev)
+fi
+
+# Highest version of a source package that apt knows (what `apt-get source` would take).
+src_version() {
+  local v best=""
+  while read -r v; do
+    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
+  done < <(apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p')
+  [ -n "$best" ] || die "source package '$1' unknown to apt: run scripts/install-windows-toolchain.sh (it adds the deb-src entry)"
+  echo "$best"
+}
+
+JSONCPP_VER=$(src_version libjsoncpp)
+BOOST_VER=$(src_version boost1.74)
+# Relinking against a modified QtCore (which LGPL-3.0 lets a recipient do): name the .dsc of the
+# modified qt6-base source package (made with dpkg-source -b) in ENROLMENT_READER_QT_DSC, and it
+# is built instead of Debian's, into a prefix of its own.
+QT_DSC=${ENROLMENT_READER_QT_DSC:-}
+if [ -n "$QT_DSC" ]; then
+  [ -f "$QT_DSC" ] || die "ENROLMENT_READER_QT_DSC names no file: $QT_DSC"
+  QT_DSC=$(readlink -f "$QT_DSC")
+  QT_VER=$(sed -n 's/^Version: //p' "$QT_DSC")
+  QT_ORIGIN=$(sha256sum "$QT_DSC" | cut -c1-12)
+else
+  QT_VER=$(src_version qt6-base)
+  QT_ORIGIN=debian
+fi
+case "$QT_VER" in 6.4.2*) ;; *) die "qt6-base source is $QT_VER, expected 6.4.2" ;; esac
+if [ "$WINDOWS" = 1 ] && [ "${HOST_QT_VER%%+*}" != "${QT_VER%%+*}" ]; then
+  die "host Qt ($HOST_QT_VER) and qt6-base source ($QT_VER) differ: Qt needs matching host tools"
+fi
+
+KEY=$( {
+  echo "target=$TARGET"
+  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER qt6-base=$QT_VER qt6-base-origin=$QT_ORIGIN"
+  echo "compiler=$COMPILER_VER host-qt=$HOST_QT_VER"
+  sha256sum "${KEY_FILES[@]}" | cut -d' ' -f1
+} | sha256sum | cut -c1-12)
+
+CACHE=${ENROLMENT_READER_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/enrolment-reader/deps}
+mkdir -p "$CACHE"
+CACHE=$(cd "$CACHE" && pwd -P)
+PREFIX=$CACHE/$TARGET-$KEY
+STAMP=$PREFIX/.complete
+
+if [ -f "$STAMP" ]; then
+  log "reusing $PREFIX"
+  echo "$PREFIX" >&3
+  exit 0
+fi
+
+# One build per key at a time; a second caller waits and then reuses the result.
+exec 9>"$CACHE/.$TARGET-$KEY.lock"
+flock 9
+if [ -f "$STAMP" ]; then
+  log "reusing $PREFIX (built meanwhile)"
+  echo "$PREFIX" >&3
+  exit 0
+fi
+
+JOBS=$(nproc)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-deps.XXXXXX")
+# The staging dir lies in the cache so that the final rename stays on one file system.
+STAGING=$(mktemp -d "$CACHE/.staging-$TARGET-$KEY.XXXXXX")
+DEST=$STAGING$INSTALL_PREFIX
+META=$DEST/share/enrolment-reader-deps
+LOG=$WORK/build.log
+cleanup() {
+  local rc=$?
+  if [ $rc -ne 0 ] && [ -f "$LOG" ]; then
+    cp -f "$LOG" "$CACHE/last-failure-$TARGET.log" 2>/dev/null || true
+    echo "----- last lines of the build log (whole log: $CACHE/last-failure-$TARGET.log) -----" >&2
+    tail -n 60 "$LOG" >&2 || true
+  fi
+  rm -rf "$WORK" "$STAGING"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+if [ "$WINDOWS" = 1 ]; then
+  # Used from the work folder, so that the builds record no path of this checkout.
+  mkdir -p "$WORK/toolchains"
+  cp "$TOOLCHAIN" "$REPO/cmake/toolchains/mingw-common.cmake" "$WORK/toolchains/"
+  TOOLCHAIN_ARGS=(-DCMAKE_TOOLCHAIN_FILE="$WORK/toolchains/$TARGET.cmake")
+fi
+PREFIX_MAP=-ffile-prefix-map=$WORK=$MAPPED_WORK
+CFLAGS_ALL="$PREFIX_MAP ${HARDENING[*]}"
+CFLAGS_ALL=${CFLAGS_ALL% }
+
+# --- recording what each component is made of ----------------------------------------------
+json_string() {
+  local s=$1
+  s=${s//\\/\\\\}
+  s=${s//\"/\\\"}
+  printf '"%s"' "$s"
+}
+json_array() {  # items... -> ["a", "b"]
+  local first=1 item
+  printf '['
+  for item in "$@"; do
+    [ $first = 1 ] || printf ', '
+    first=0
+    json_string "$item"
+  done
+  printf ']'
+}
+
+COMMANDS=()
+# A command line as recorded: shell-quoted, with the temporary folders by their role.
+recorded() {
+  local line
+  line=$(printf '%q ' "$@")
+  line=${line% }
+  line=${line//"$STAGING"/<destdir>}
+  line=${line//"$WORK/src"/<source>}
+  line=${line//"$WORK/build"/<build>}
+  line=${line//"$WORK"/<work>}
+  printf '%s' "$line"
+}
+run() {
+  COMMANDS+=("$(recorded "$@")")
+  "$@" >>"$LOG" 2>&1 || die "failed: $*"
+}
+
+installed_files() {  # find tests -> files below $DEST but our own records, relative, sorted
+  (cd "$DEST" && find . -path ./share/enrolment-reader-deps -prune -o -type f \( "$@" \) -print \
+    | sed 's#^\./##' | LC_ALL=C sort)
+}
+
+COMPONENTS=()
+ARCHIVES_BEFORE=""
+OBJECTS_BEFORE=""
+component_begin() {  # source-package
+  COMMANDS=()
+  # As Debian builds it: any date the build writes is that of the package's last change.
+  SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$WORK/src/$1/debian/changelog" -STimestamp)
+  export SOURCE_DATE_EPOCH
+  mkdir -p "$DEST"
+  ARCHIVES_BEFORE=$(installed_files -name '*.a')
+  OBJECTS_BEFORE=$(installed_files -name '*.o' -o -name '*.obj')
+}
+component_end() {  # source-package version
+  local name=$1 version=$2 upstream archives objects files
+  upstream=${version#*:}
+  upstream=${upstream%-*}
+  upstream=${upstream%%+dfsg*}
+  upstream=${upstream%%+ds*}
+  # Qt's qmake and CMake files name the build folders; give them the name the compiler uses.
+  (cd "$DEST" && grep -rlIF --exclude-dir=enrolment-reader-deps -e "$WORK" . || true) \
+    | while read -r file; do sed -i "s#$WORK#$MAPPED_WORK#g" "$DEST/$file"; done
+  mapfile -t archives < <(comm -13 <(printf '%s\n' "$ARCHIVES_BEFORE") <(installed_files -name '*.a') | sed '/^$/d')
+  mapfile -t objects < <(comm -13 <(printf '%s\n' "$OBJECTS_BEFORE") <(installed_files -name '*.o' -o -name '*.obj') | sed '/^$/d')
+  [ ${#archives[@]} -gt 0 ] || die "$name installed no static archive"
+  mapfile -t files < <(sed 's#^#share/enrolment-reader-deps/sources/#' "$WORK/files-$name")
+  mkdir -p "$META/copyright"
+  cp "$WORK/src/$name/debian/copyright" "$META/copyright/$name"
+  COMPONENTS+=("$(
+    printf '    {\n'
+    printf '      "source_package": %s,\n' "$(json_string "$name")"
+    printf '      "version": %s,\n' "$(json_string "$version")"
+    printf '      "upstream_version": %s,\n' "$(json_string "$upstream")"
+    printf '      "source_files": %s,\n' "$(json_array "${files[@]}")"
+    printf '      "build_commands": %s,\n' "$(json_array "${COMMANDS[@]}")"
+    printf '      "archives": %s,\n' "$(json_array "${archives[@]}")"
+    printf '      "objects": %s,\n' "$(json_array "${objects[@]}")"
+    printf '      "copyright": %s\n' "$(json_string "share/enrolment-reader-deps/copyright/$name")"
+    printf '    }'
+  )")
+}
+
+# --- sources -------------------------------------------------------------------------------
+# Fetched once per version into the cache (all targets share them), kept in every prefix.
+dsc_files() {  # .dsc -> it and the files its "Files:" field lists, by name
+  echo "$(basename "$1")"
+  sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$1"
+}
+fetch_source() {  # name version [local .dsc] -> unpacked dir in $WORK/src/<name>
+  local name=$1 version=$2 local_dsc=${3:-} dsc store
+  if [ -n "$local_dsc" ]; then
+    dsc=$(basename "$local_dsc")
+    store=$CACHE/sources/local-$(sha256sum "$local_dsc" | cut -c1-12)
+  else
+    dsc=${name}_${version#*:}.dsc
+    store=$CACHE/sources/${name}_${version#*:}
+  fi
+  (
+    flock 8
+    if [ ! -f "$store/.complete" ]; then
+      rm -rf "$store" "$WORK/dl"
+      mkdir -p "$WORK/dl"
+      if [ -n "$local_dsc" ]; then
+        dsc_files "$local_dsc" | (cd "$(dirname "$local_dsc")" && xargs cp -t "$WORK/dl") \
+          || die "the files of $local_dsc are not all beside it"
+      else
+        # apt drops privileges to _apt for downloads; let it write here.
+        chmod 755 "$WORK"
+        if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
+        (cd "$WORK/dl" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
+          || die "apt-get source $name=$version failed (network? deb-src entry?)"
+      fi
+      mkdir -p "$store"
+      cp "$WORK/dl"/* "$store/"
+      touch "$store/.complete"
+    fi
+  ) 8>"$CACHE/.sources.lock"
+  # dpkg-source checks the files' checksums against the .dsc.
+  dsc_files "$store/$dsc" >"$WORK/files-$name"
+  mkdir -p "$META/sources"
+  local file
+  while read -r file; do
+    cp -l "$store/$file" "$META/sources/" 2>/dev/null || cp "$store/$file" "$META/sources/"
+  done <"$WORK/files-$name"
+  dpkg-source -x "$META/sources/$dsc" "$WORK/src/$name" >>"$LOG" 2>&1 || die "dpkg-source -x $dsc failed"
+}
+
+log "building into $PREFIX ($JOBS jobs; libjsoncpp $JSONCPP_VER, boost1.74 $BOOST_VER, qt6-base $QT_VER)"
+start=$SECONDS
+mkdir -p "$WORK/src" "$WORK/build" "$DEST"
+log "fetching sources"
+fetch_source libjsoncpp "$JSONCPP_VER"
+fetch_source boost1.74 "$BOOST_VER"
+fetch_source qt6-base "$QT_VER" "$QT_DSC"
+
+GENERATOR=()
+if command -v ninja >/dev/null; then GENERATOR=(-G Ninja); fi
+CMAKE_COMMON=(
+  "${GENERATOR[@]}" "${TOOLCHAIN_ARGS[@]}"
+  -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_INSTALL_PREFIX="$INSTALL_PREFIX"
+  -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+  -DCMAKE_C_FLAGS="$CFLAGS_ALL"
+  -DCMAKE_CXX_FLAGS="$CFLAGS_ALL"
+)
+
+# --- jsoncpp -------------------------------------------------------------------------------
+log "jsoncpp"
+component_begin libjsoncpp
+run cmake -S "$WORK/src/libjsoncpp" -B "$WORK/build/jsoncpp" "${CMAKE_COMMON[@]}" \
+  -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF \
+  -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF -DJSONCPP_WITH_EXAMPLE=OFF \
+  -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=ON
+run cmake --build "$WORK/build/jsoncpp" -j "$JOBS"
+run env DESTDIR="$STAGING" cmake --install "$WORK/build/jsoncpp"
+component_end libjsoncpp "$JSONCPP_VER"
+
+# --- Boost.Program_options -------------------------------------------------------------------
+# Debian's boost tree is modular (libs/*/include, no merged boost/ folder), so the library is
+# compiled directly and only the headers it and its public interface use are installed.
+log "boost program_options"
+component_begin boost1.74
+BSRC=$WORK/src/boost1.74
+BOBJ=$WORK/build/boost
+mkdir -p "$BOBJ/dep"
+BOOST_INC=()
+for d in "$BSRC"/libs/*/include "$BSRC"/libs/numeric/*/include; do
+  [ -d "$d/boost" ] && BOOST_INC+=("-I$d")
+done
+BOOST_CXXFLAGS=(-DBOOST_ALL_NO_LIB -DNDEBUG -O2 -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${BOOST_INC[@]}")
+# The include list is long and mechanical: record it by its rule.
+COMMANDS+=("$(recorded "$CXX" -DBOOST_ALL_NO_LIB -DNDEBUG -O2 -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}") -I<source>/boost1.74/libs/*/include -I<source>/boost1.74/libs/numeric/*/include -c <source>/boost1.74/libs/program_options/src/FILE.cpp -o <build>/boost/FILE.o   # for each FILE")
+export CXX BOBJ
+printf '%s\0' "$BSRC"/libs/program_options/src/*.cpp \
+  | xargs -0 -P "$JOBS" -I{} sh -c 'f=$1; shift; b=$(basename "$f" .cpp);
+      exec "$CXX" "$@" -MD -MF "$BOBJ/dep/$b.d" -c "$f" -o "$BOBJ/$b.o"' sh {} "${BOOST_CXXFLAGS[@]}" \
+  >>"$LOG" 2>&1 || die "compiling boost program_options failed"
+# Headers that code using the library pulls in beyond what its sources do, in the language
+# modes a consumer may pick (some includes depend on them). -M, not -MM: many boost headers
+# declare themselves system headers, and -MM then drops everything they include.
+printf '#include <boost/program_options.hpp>\n#include <boost/any.hpp>\n' >"$BOBJ/probe.cpp"
+for std in c++14 c++17 gnu++17 c++20 gnu++20; do
+  "$CXX" "${BOOST_CXXFLAGS[@]}" "-std=$std" -M -MF "$BOBJ/dep/probe-$std.d" "$BOBJ/probe.cpp" >>"$LOG" 2>&1 \
+    || die "tracing the boost headers failed"
+done
+mkdir -p "$DEST/lib" "$DEST/include"
+# In a fixed order, so that the archive is the same on every machine.
+mapfile -t boost_objects < <(printf '%s\n' "$BOBJ"/*.o | LC_ALL=C sort)
+run "$AR" rcsD "$DEST/lib/libboost_program_options.a" "${boost_objects[@]}"
+# Every boost header named in the dependency files, relative to its libs/.../include dir.
+sed -e 's/\\$//' -e 's/^[^:]*://' "$BOBJ"/dep/*.d | tr ' ' '\n' \
+  | sed -n "s#^$BSRC/libs/\\(numeric/\\)\\{0,1\\}[^/]*/include/\\(boost/.*\\)#&\t\\2#p" | sort -u -t$'\t' -k2,2 \
+  | while IFS=$'\t' read -r src rel; do
+      mkdir -p "$DEST/include/$(dirname "$rel")"
+      cp "$src" "$DEST/include/$rel"
+    done
+# boost/config picks its compiler and platform headers by macro: keep all of them.
+cp -r "$BSRC/libs/config/include/boost/config" "$BSRC/libs/config/include/boost/config.hpp" "$DEST/include/boost/"
+[ -f "$DEST/include/boost/program_options.hpp" ] || die "boost headers were not traced"
+BOOST_UPSTREAM=${BOOST_VER%%+*}
+IFS=. read -r BOOST_MAJOR BOOST_MINOR BOOST_PATCH <<<"$BOOST_UPSTREAM"
+BOOST_CMAKE_DIR=$DEST/lib/cmake/Boost-$BOOST_UPSTREAM
+mkdir -p "$BOOST_CMAKE_DIR"
+for template in "${BOOST_TEMPLATES[@]}"; do
+  sed -e "s/@BOOST_VERSION@/$BOOST_UPSTREAM/g" -e "s/@BOOST_VERSION_MAJOR@/$BOOST_MAJOR/g" \
+    -e "s/@BOOST_VERSION_MINOR@/$BOOST_MINOR/g" -e "s/@BOOST_VERSION_PATCH@/$BOOST_PATCH/g" \
+    -e "s/@TARGET@/$TARGET/g" -e "s/@SIZEOF_VOID_P@/$SIZEOF_VOID_P/g" \
+    "$template" >"$BOOST_CMAKE_DIR/$(basename "$template" .in)"
+done
+! grep -q '@[A-Z_]*@' "$BOOST_CMAKE_DIR"/*.cmake || die "unreplaced placeholder in the Boost package files"
+component_end boost1.74 "$BOOST_VER"
+
+# --- QtCore ----------------------------------------------------------------------------------
+log "qtcore (the long one)"
+component_begin qt6-base
+QT_FEATURES_OFF=(
+  gui widgets network sql xml dbus testlib concurrent printsupport
+  icu glib zstd pkg_config androiddeployqt journald
+  system_pcre2 system_zlib system_doubleconversion system_libb2
+)
+QT_ARGS=()
+for f in "${QT_FEATURES_OFF[@]}"; do QT_ARGS+=("-DFEATURE_$f=OFF"); done
+if [ "$WINDOWS" = 1 ]; then
+  QT_ARGS+=(-DQT_HOST_PATH="$QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST_PATH_CMAKE_DIR")
+fi
+run cmake -S "$WORK/src/qt6-base" -B "$WORK/build/qt" "${CMAKE_COMMON[@]}" \
+  -DBUILD_SHARED_LIBS=OFF \
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+  "${QT_ARGS[@]}"
+run cmake --build "$WORK/build/qt" -j "$JOBS"
+run env DESTDIR="$STAGING" cmake --install "$WORK/build/qt"
+[ -f "$DEST/lib/cmake/Qt6Core/Qt6CoreConfig.cmake" ] || die "QtCore did not install its package files"
+[ -f "$DEST/lib/libQt6Core.a" ] || die "QtCore did not install a static library"
+component_end qt6-base "$QT_VER"
+
+# --- publish -----------------------------------------------------------------------------------
+{
+  printf '{\n'
+  printf '  "format": 1,\n'
+  printf '  "target": %s,\n' "$(json_string "$TARGET")"
+  printf '  "install_prefix": %s,\n' "$(json_string "$INSTALL_PREFIX")"
+  printf '  "toolchain": {\n'
+  printf '    "compiler": %s,\n' "$(json_string "$CXX")"
+  printf '    "compiler_package": %s,\n' "$(json_string "$COMPILER_PACKAGE")"
+  printf '    "compiler_version": %s,\n' "$(json_string "$COMPILER_VER")"
+  printf '    "cflags": %s,\n' "$(json_string "$(recorded $CFLAGS_ALL)")"
+  printf '    "cxxflags": %s\n' "$(json_string "$(recorded $CFLAGS_ALL)")"
+  printf '  },\n'
+  printf '  "components": [\n'
+  for i in "${!COMPONENTS[@]}"; do
+    [ "$i" = 0 ] || printf ',\n'
+    printf '%s' "${COMPONENTS[$i]}"
+  done
+  printf '\n  ]\n}\n'
+} >"$META/components.json"
+/usr/bin/python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$META/components.json" \
+  || die "components.json is not valid JSON"
+# The build log stays beside the prefix: it names the temporary folders.
+gzip -9nc "$LOG" >"$STAGING/build.log.gz"
+{
+  echo "target=$TARGET key=$KEY"
+  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER qt6-base=$QT_VER"
+  echo "compiler=$COMPILER_VER host-qt=$HOST_QT_VER"
+} >"$DEST/.complete.tmp"
+mv "$DEST/.complete.tmp" "$DEST/.complete"
+# A prefix without its stamp (left by hand or by an older script) is rebuilt.
+if [ -e "$PREFIX" ]; then rm -rf "$PREFIX"; fi
+mv -f "$STAGING/build.log.gz" "$CACHE/$TARGET-$KEY.build.log.gz"
+mv -T "$DEST" "$PREFIX"
+log "done in $((SECONDS - start)) s: $PREFIX"
+echo "$PREFIX" >&3

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the self-contained Linux release binary and the simulator libraries beside it in
+# build/linux-release, against static dependencies built from Debian's sources.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/install-deps.sh" --release
+start=$(date +%s)
+ENROLMENT_READER_DEPS_LINUX=$("$root/scripts/build-deps.sh" x86_64-linux-gnu | tail -n 1)
+export ENROLMENT_READER_DEPS_LINUX
+echo "dependencies for Linux: $ENROLMENT_READER_DEPS_LINUX ($(( $(date +%s) - start )) s)" >&2
+start=$(date +%s)
+cmake --workflow --preset linux-release
+echo "Linux release build in $(( $(date +%s) - start )) s" >&2

@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""Reads the version resource of a Windows executable back and compares it with what the build
+was given. Run with Debian's /usr/bin/python3 (python3-pefile).
+
+Usage: check-version-info.py EXE VERSION COMMIT"""
+import sys
+
+import pefile
+
+
+def readVersionInfo(path):
+    pe = pefile.PE(path, fast_load=True)
+    pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        return None, {}
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    numbers = {
+        "FileVersion": (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
+                        fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF),
+        "ProductVersion": (fixed.ProductVersionMS >> 16, fixed.ProductVersionMS & 0xFFFF,
+                           fixed.ProductVersionLS >> 16, fixed.ProductVersionLS & 0xFFFF),
+    }
+    strings = {}
+    for info in getattr(pe, "FileInfo", []):
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                for key, value in table.entries.items():
+                    strings[key.decode()] = value.decode()
+    return numbers, strings
+
+
+def main():
+    path, version, commit = sys.argv[1:4]
+    numbers, strings = readVersionInfo(path)
+    if numbers is None:
+        print(f"FAIL {path} has no version resource")
+        return 1
+    wantNumbers = tuple(int(part) for part in version.split(".")) + (0,)
+    want = {
+        "FileVersion": version,
+        "ProductVersion": version,
+        "ProductName": "enrolment-reader",
+        "FileDescription": "Lists and reads USB enrolment readers",
+        "OriginalFilename": "enrolment-reader.exe",
+        "LegalCopyright": "Copyright (c) The enrolment-reader authors. MIT License.",
+        "Commit": commit,
+    }
+    failures = [f"{key}: want {value!r}, got {strings.get(key)!r}"
+                for key, value in want.items() if strings.get(key) != value]
+    failures += [f"fixed {key}: want {wantNumbers}, got {value}"
+                 for key, value in numbers.items() if value != wantNumbers]
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"{len(want) + len(numbers) - len(failures)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

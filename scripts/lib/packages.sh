@@ -1,0 +1,93 @@
+# Package checks shared by the install scripts (source it; it defines functions only).
+# Everything is checked as the calling user; root (directly or through sudo) is asked for only
+# to change something, and a user who is neither root nor has sudo gets told what is missing.
+# The caller sets PACKAGES_LOG_NAME (its name in messages) before sourcing.
+
+packages_die() { echo "${PACKAGES_LOG_NAME:-install}: ERROR: $*" >&2; exit 1; }
+packages_log() { echo "${PACKAGES_LOG_NAME:-install}: $*" >&2; }
+
+# The packages of the arguments that are not installed, one a line.
+missing_packages() {
+  local package
+  for package in "$@"; do
+    [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" = installed ] || echo "$package"
+  done
+}
+
+# Runs a command as root: directly when root already, else through sudo; what it is for goes
+# into the message when neither is possible.
+can_become_root() {  # reason
+  [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1 \
+    || packages_die "$1, which needs root, and sudo is not installed: run this script as root"
+}
+as_root() {  # reason command...
+  can_become_root "$1"
+  shift
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# apt-get as root; waits for another apt or dpkg to finish instead of failing.
+apt_as_root() {  # reason apt-get-arguments...
+  local reason=$1 try rc out
+  shift
+  can_become_root "$reason"
+  for try in $(seq 1 60); do
+    rc=0
+    out=$(as_root "$reason" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" 2>&1) || rc=$?
+    printf '%s\n' "$out" >&2
+    [ "$rc" -ne 0 ] || return 0
+    if printf '%s' "$out" | grep -qiE 'could not get lock|unable to acquire|lock-frontend|is another process using it'; then
+      packages_log "apt is busy (attempt $try), waiting..."
+      sleep 10
+      continue
+    fi
+    return "$rc"
+  done
+  return 1
+}
+
+apt_update() {
+  # --error-on=any: a repository that cannot be reached is an error, not a warning.
+  apt_as_root "$1" update --error-on=any || packages_die "apt-get update failed: package repositories cannot be reached"
+}
+
+# Installs what is missing of the arguments; does nothing when all are installed.
+ensure_packages() {  # package...
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
+  [ ${#missing[@]} -gt 0 ] || return 0
+  local reason="missing: ${missing[*]}"
+  packages_log "installing: ${missing[*]}"
+  if ! apt_as_root "$reason" install -y --no-install-recommends "${missing[@]}"; then
+    apt_update "$reason"
+    apt_as_root "$reason" install -y --no-install-recommends "${missing[@]}" \
+      || packages_die "apt-get install failed for: ${missing[*]}"
+  fi
+  mapfile -t missing < <(missing_packages "$@")
+  [ ${#missing[@]} -eq 0 ] || packages_die "still not installed after apt-get: ${missing[*]}"
+}
+
+# Debian's source packages through a deb-src entry beside the binary one, and their lists.
+PACKAGES_SOURCE_LIST=/etc/apt/sources.list.d/debian-src.sources
+ensure_source_lists() {
+  local binary_list=/etc/apt/sources.list.d/debian.sources
+  if [ ! -f "$PACKAGES_SOURCE_LIST" ]; then
+    [ -f "$binary_list" ] || packages_die "$binary_list not found: cannot derive a deb-src entry"
+    packages_log "writing $PACKAGES_SOURCE_LIST"
+    can_become_root "a deb-src entry is missing ($PACKAGES_SOURCE_LIST)"
+    sed -E 's/^Types:.*/Types: deb-src/' "$binary_list" \
+      | as_root "a deb-src entry is missing ($PACKAGES_SOURCE_LIST)" tee "$PACKAGES_SOURCE_LIST" >/dev/null
+  fi
+  if ! compgen -G '/var/lib/apt/lists/*_source_Sources*' >/dev/null; then
+    apt_update "Debian's source package lists are missing"
+    compgen -G '/var/lib/apt/lists/*_source_Sources*' >/dev/null \
+      || packages_die "no source package lists after apt-get update (check $PACKAGES_SOURCE_LIST)"
+  fi
+}
+
+ensure_architecture() {  # dpkg-architecture
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  packages_log "adding architecture $1"
+  as_root "the package architecture $1 is missing" dpkg --add-architecture "$1"
+  apt_update "the package architecture $1 is missing"
+}

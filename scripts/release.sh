@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Builds every release artefact into dist/ (or $ENROLMENT_READER_DIST): for Windows i686 and
+# x86_64 the tool's ZIP and the simulator's ZIP, for Linux x86_64 the same as tar.gz, the two
+# source archives, and SHA256SUMS.
+# Each binary package carries LICENSE, THIRD-PARTY-NOTICES.txt and BUILD-ENVIRONMENT.txt made from
+# the link of its binaries, and its SPDX document. SOURCE_DATE_EPOCH is the commit's date, so the
+# same commit gives the same bytes wherever it is built. Works in a git checkout and in an
+# unpacked source archive (which carries its commit and date in source-identity.txt).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd -P)
+cd "$root"
+release=$root/scripts/release
+dist=${ENROLMENT_READER_DIST:-$root/dist}
+# No byte code beside the release scripts: an unpacked source archive must stay as it was.
+export PYTHONDONTWRITEBYTECODE=1
+
+"$root/scripts/install-deps.sh" --windows --release
+
+if [ -f source-identity.txt ]; then
+  commit=$(sed -n 's/^commit=//p' source-identity.txt)
+  SOURCE_DATE_EPOCH=$(sed -n 's/^source_date_epoch=//p' source-identity.txt)
+else
+  commit=$(git rev-parse HEAD)
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  # Same rule as cmake/SourceIdentity.cmake: changed sources are not the commit.
+  [ -z "$(git status --porcelain --untracked-files=no)" ] || commit=$commit-modified
+fi
+export SOURCE_DATE_EPOCH
+version=$(sed -n 's/^project(enrolment-reader VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+echo "release $version, commit $commit, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH" >&2
+
+# What each package was made from, for scripts/release/check_release.py.
+records=$root/build/release-records
+rm -rf "$dist" "$records"
+mkdir -p "$dist"
+work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefixes=()
+
+# package BUILD_DIR COMPONENT FILE_NAME FORMAT DESCRIBED PREFIX TOOL_PACKAGES RELINK BINARY...
+package() {
+  local build=$1 component=$2 name=$3 format=$4 described=$5 prefix=$6 tools=$7 relink=$8
+  shift 8
+  local stage=$work/$name binaries=() tool
+  rm -rf "$stage"
+  cmake --install "$build" --strip --component "$component" --prefix "$stage" >/dev/null
+  for binary in "$@"; do binaries+=(--binary "$binary=$build/$(binary_in_build "$binary").map"); done
+  local toolArgs=()
+  for tool in $tools; do toolArgs+=(--tool-package "$tool"); done
+  /usr/bin/python3 "$release/make_package.py" --file-name "$name" --format "$format" \
+    --kind "$([ "$component" = tool ] && echo tool || echo simulator)" --described "$described" \
+    --staging "$stage" "${binaries[@]}" --build-dir "$build" --source-dir "$root" --deps "$prefix" \
+    "${toolArgs[@]}" --version "$version" --commit "$commit" --source-date-epoch "$SOURCE_DATE_EPOCH" \
+    --relink "$relink" --output "$dist" --record "$records" >/dev/null
+  echo "$name.$format" >&2
+}
+
+# Where a packaged binary lies in its build tree.
+binary_in_build() {
+  case "$1" in
+    bin/enrolment-reader*) echo "app/${1#bin/}" ;;
+    simulator/*HCUsbSDK*) echo "simulator/card/${1#simulator/}" ;;
+    simulator/*FPModule_SDK*) echo "simulator/fingerprint/${1#simulator/}" ;;
+  esac
+}
+
+relink_text() {  # BUILD_COMMAND RESULT
+  cat <<TEXT
+1. Unpack enrolment-reader-$version-source.tar.gz and
+   enrolment-reader-$version-third-party-source.tar.gz.
+2. Unpack QtCore's source package from the third-party archive
+   (dpkg-source -x sources/qt6-base_*.dsc qt6-base), change it, give it a version of your own
+   in debian/changelog (for example 6.4.2+dfsg-10+local1) and make a source package of it
+   again (dpkg-source -b qt6-base).
+3. In the unpacked project: ENROLMENT_READER_QT_DSC=/path/to/your.dsc $1
+   It builds your QtCore with the same options as the release's (the build commands are in
+   build-records/ of the third-party source archive) and links the tool against it:
+   $2.
+TEXT
+}
+
+for arch in i686 x86_64; do
+  triple=$arch-w64-mingw32
+  variable=ENROLMENT_READER_DEPS_$(echo "$arch" | tr a-z A-Z)
+  # A prefix given by the caller (one with a modified library, say) is used as it is.
+  prefix=${!variable:-$("$root/scripts/build-deps.sh" "$triple" | tail -n 1)}
+  prefixes+=("$prefix")
+  export "$variable=$prefix"
+  build=$root/build/windows-$arch
+  # Fresh: the cache of an earlier configure may still name another prefix.
+  cmake --preset "windows-$arch" --fresh >/dev/null
+  cmake --build --preset "windows-$arch" >/dev/null
+  debian_arch=$([ "$arch" = i686 ] && echo i686 || echo x86-64)
+  tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
+         mingw-w64-$debian_arch-dev cmake ninja-build qt6-base-dev-tools python3"
+  relink=$(relink_text "scripts/build-windows.sh $arch" "build/windows-$arch/app/enrolment-reader.exe")
+  package "$build" tool "enrolment-reader-$version-windows-$arch" zip enrolment-reader "$prefix" "$tools" \
+    "$relink" bin/enrolment-reader.exe
+  package "$build" simulator "enrolment-reader-simulator-$version-windows-$arch" zip enrolment-reader-simulator \
+    "$prefix" "$tools" "$relink" simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
+done
+
+prefix=${ENROLMENT_READER_DEPS_LINUX:-$("$root/scripts/build-deps.sh" x86_64-linux-gnu | tail -n 1)}
+prefixes+=("$prefix")
+export ENROLMENT_READER_DEPS_LINUX=$prefix
+build=$root/build/linux-release
+cmake --preset linux-release --fresh >/dev/null
+cmake --build --preset linux-release >/dev/null
+tools="g++-12 gcc-12 binutils libc6-dev cmake ninja-build python3"
+relink=$(relink_text scripts/build-linux-release.sh build/linux-release/app/enrolment-reader)
+package "$build" tool "enrolment-reader-$version-linux-x86_64" tar.gz enrolment-reader "$prefix" "$tools" \
+  "$relink" bin/enrolment-reader
+package "$build" simulator "enrolment-reader-simulator-$version-linux-x86_64" tar.gz enrolment-reader-simulator \
+  "$prefix" "$tools" "$relink" simulator/libHCUsbSDK.so simulator/libFPModule_SDK.so
+
+deps_args=()
+for prefix in "${prefixes[@]}"; do deps_args+=(--deps "$prefix"); done
+mkdir -p "$work/sources"
+/usr/bin/python3 "$release/make_source_archives.py" --source-dir "$root" --work-dir "$work/sources" \
+  --version "$version" --commit "$commit" --source-date-epoch "$SOURCE_DATE_EPOCH" "${deps_args[@]}" \
+  --output "$dist" >/dev/null
+
+(cd "$dist" && LC_ALL=C ls | grep -v '^SHA256SUMS$' | xargs sha256sum >SHA256SUMS)
+echo "release in $dist:" >&2
+cat "$dist/SHA256SUMS" >&2

@@ -1,0 +1,196 @@
+"""The licences of a component, from its Debian copyright file, named in SPDX through the
+reviewed table licence-names.tsv beside this file.
+
+A machine-readable copyright file (DEP-5) gives licences per group of source files; only the
+groups that cover what is linked count, as the table's `scope` rows say per source package. A
+copyright file that is not machine-readable is described by the table's `declared` rows."""
+import fnmatch
+import os
+import re
+from dataclasses import dataclass, field
+
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "licence-names.tsv")
+COMMON_LICENCES = "/usr/share/common-licenses"
+
+
+class UnknownLicence(Exception):
+    pass
+
+
+@dataclass
+class LicenceTable:
+    spdx: dict = field(default_factory=dict)  # Debian licence name -> SPDX expression
+    texts: dict = field(default_factory=dict)  # Debian licence name -> common-licenses files
+    scopes: dict = field(default_factory=dict)  # source package -> linked source globs
+    declared: dict = field(default_factory=dict)  # source package -> Debian licence names
+
+
+def readTable(path=TABLE):
+    table = LicenceTable()
+    with open(path, encoding="utf-8") as tableFile:
+        for number, line in enumerate(tableFile, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            columns = line.split("\t")
+            kind = columns[0]
+            if kind == "licence" and len(columns) == 4:
+                name, expression, texts = columns[1:]
+                table.spdx[name] = expression
+                table.texts[name] = [] if texts == "-" else texts.split(",")
+            elif kind == "scope" and len(columns) == 3:
+                table.scopes[columns[1]] = columns[2].split()
+            elif kind == "declared" and len(columns) == 3:
+                table.declared[columns[1]] = [columns[2]]
+            else:
+                raise ValueError(f"{path}:{number}: malformed row")
+    return table
+
+
+@dataclass
+class Paragraph:
+    fields: dict
+
+    def get(self, name):
+        return self.fields.get(name.lower(), "")
+
+
+def parseParagraphs(text):
+    paragraphs, current, last = [], {}, None
+    for line in text.splitlines():
+        if not line.strip():
+            if current:
+                paragraphs.append(Paragraph(current))
+            current, last = {}, None
+        elif line[0].isspace() and last:
+            current[last] += "\n" + line
+        elif ":" in line:
+            key, value = line.split(":", 1)
+            last = key.strip().lower()
+            current[last] = value.strip()
+    if current:
+        paragraphs.append(Paragraph(current))
+    return paragraphs
+
+
+def isMachineReadable(text):
+    return text.startswith("Format:") and "copyright-format" in text.splitlines()[0]
+
+
+def _covers(pattern, scope):
+    """Whether a DEP-5 Files pattern may name a file under a scope glob: one lies inside the
+    other once their trailing wildcards are dropped."""
+    if pattern == "*":
+        return True
+    patternStem = pattern.rstrip("*")
+    scopeStem = scope.rstrip("*")
+    if patternStem.startswith(scopeStem) or scopeStem.startswith(patternStem):
+        return True
+    return any(c in patternStem for c in "*?[") and fnmatch.fnmatch(scopeStem, pattern)
+
+
+_OPERATOR = re.compile(r"\s+(or|and)\s+", re.IGNORECASE)
+
+
+def licenceNames(expression):
+    """Debian names of one License line, and the same line with each name replaced by a
+    placeholder index: 'LGPL-3 or GPL-2' -> (['LGPL-3', 'GPL-2'], ['{0}', 'OR', '{1}'])."""
+    parts = _OPERATOR.split(expression.strip())
+    names, shape = [], []
+    for index, part in enumerate(parts):
+        if index % 2:
+            shape.append(part.upper())
+        else:
+            shape.append("{%d}" % len(names))
+            names.append(part.strip().rstrip(","))
+    return names, shape
+
+
+@dataclass
+class Licensing:
+    expression: str  # SPDX expression of what is linked
+    debianNames: list  # the Debian names behind it, sorted
+    copyrights: list  # copyright lines of the groups that apply
+    paragraphs: list  # the copyright file's text for the groups that apply and their licences
+    commonTexts: list  # files of /usr/share/common-licenses whose full text applies
+    refTexts: dict = field(default_factory=dict)  # LicenseRef- identifier -> its text
+
+
+def _spdx(table, name, source):
+    if name not in table.spdx:
+        raise UnknownLicence(f"licence '{name}' of {source} is missing from {TABLE}")
+    return table.spdx[name]
+
+
+def _combine(expressions):
+    unique = sorted(set(expressions))
+    if len(unique) == 1:
+        return unique[0]
+    return " AND ".join(f"({e})" if " OR " in e or " AND " in e else e for e in unique)
+
+
+def licensingOf(sourcePackage, copyrightText, table):
+    if not isMachineReadable(copyrightText):
+        if sourcePackage not in table.declared:
+            raise UnknownLicence(f"{sourcePackage}: copyright file is not machine-readable and "
+                                 f"{TABLE} declares no licence for it")
+        names = table.declared[sourcePackage]
+        copyrights = sorted({line.strip() for line in copyrightText.splitlines()
+                             if re.match(r"\s*Copyright \(C\)", line, re.IGNORECASE)})
+        texts = sorted({text for name in names for text in table.texts.get(name, [])})
+        return Licensing(_combine([_spdx(table, n, sourcePackage) for n in names]), sorted(names),
+                         copyrights, [copyrightText], texts)
+    if sourcePackage not in table.scopes:
+        raise UnknownLicence(f"{sourcePackage}: {TABLE} has no scope row naming what is linked")
+    scopes = [s for s in table.scopes[sourcePackage] if not s.startswith("!")]
+    excluded = [s[1:] for s in table.scopes[sourcePackage] if s.startswith("!")]
+    paragraphs = parseParagraphs(copyrightText)
+    standalone = {p.get("license").split("\n")[0].strip(): p for p in paragraphs
+                  if p.get("license") and not p.get("files")}
+    applying = [p for p in paragraphs if p.get("files") and any(
+        _covers(pattern, scope) for pattern in p.get("files").split() for scope in scopes
+        if not any(fnmatch.fnmatch(pattern, glob) for glob in excluded))]
+    expressions, names, copyrights, texts, inlineTexts = [], set(), set(), [], {}
+    for paragraph in applying:
+        line = paragraph.get("license").split("\n")[0]
+        lineNames, shape = licenceNames(line)
+        mapped = [_spdx(table, name, sourcePackage) for name in lineNames]
+        wrapped = [f"({m})" if len(mapped) > 1 and (" OR " in m or " AND " in m) else m for m in mapped]
+        expressions.append(" ".join(part.format(*wrapped) for part in shape))
+        names.update(lineNames)
+        body = "\n".join(paragraph.get("license").split("\n")[1:])
+        for name in lineNames:
+            if body.strip() and name not in inlineTexts:
+                inlineTexts[name] = body
+        copyrights.update(c.strip() for c in paragraph.get("copyright").split("\n") if c.strip())
+        texts.append(_paragraphText(paragraph))
+    for name in sorted(names):
+        if name in standalone:
+            texts.append(_paragraphText(standalone[name]))
+    commonTexts = sorted({text for name in names for text in table.texts.get(name, [])})
+    refTexts = {}
+    for name in sorted(names):
+        body = inlineTexts.get(name)
+        if name in standalone:
+            body = "\n".join(standalone[name].get("license").split("\n")[1:])
+        for ref in re.findall(r"LicenseRef-[A-Za-z0-9.-]+", table.spdx[name]):
+            refTexts[ref] = _unfold(body) if body else f"See the Debian copyright file of {sourcePackage}."
+    return Licensing(_combine(expressions), sorted(names), sorted(copyrights), texts, commonTexts, refTexts)
+
+
+def _unfold(body):
+    """A DEP-5 text field as plain text: one leading space off each line, "." for empty lines."""
+    lines = [line[1:] if line.startswith(" ") else line for line in body.split("\n")]
+    return "\n".join("" if line.strip() == "." else line for line in lines).strip("\n")
+
+
+def _paragraphText(paragraph):
+    lines = []
+    for key, value in paragraph.fields.items():
+        lines.append(f"{key.capitalize()}: {value}")
+    return "\n".join(lines)
+
+
+def commonLicenceText(name):
+    with open(os.path.join(COMMON_LICENCES, name), encoding="utf-8") as textFile:
+        return textFile.read()

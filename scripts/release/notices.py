@@ -1,0 +1,93 @@
+"""THIRD-PARTY-NOTICES.txt of one package: what each of its binaries contains besides the
+project's own code, under which licences, with their copyright lines and full texts, and where
+the corresponding source is."""
+import textwrap
+
+from licences import commonLicenceText
+
+RULE = "=" * 78
+
+
+def _fill(text, width):
+    return textwrap.fill(text, width, break_on_hyphens=False, break_long_words=False)
+
+
+def componentHeading(component):
+    """The one line that names a component; the package test reads these back."""
+    return f"Component: {component.name} {component.version}"
+
+
+def _linkWord(component):
+    return "bound at run time (dynamic link)" if component.shared else "linked statically"
+
+
+def renderNotices(package, components, licensings, binaries):
+    """package: names and texts of the package (a dict); components: the components of all its
+    binaries, each with .licensing; binaries: {binary path in the package: [component names]}."""
+    out = []
+    say = out.append
+    say(f"Third-party notices for {package['fileName']}")
+    say("")
+    say(_fill(
+        f"{package['described']} {package['version']} (commit {package['commit']}) is the work of "
+        "The enrolment-reader authors under the MIT licence (see LICENSE). Its binaries also "
+        "contain the components below, built from Debian's packages. Each entry names the exact "
+        "Debian version, the licences as an SPDX expression, how the component is linked, the "
+        "archives the linker took code from, the copyright lines, and the licence texts; the "
+        "full texts of the GNU licences and others that Debian keeps in /usr/share/common-licenses "
+        "follow at the end.", 78))
+    say("")
+    for binary, names in sorted(binaries.items()):
+        say(f"{binary} contains: {', '.join(names) if names else 'no third-party component'}")
+    say("")
+    say("Corresponding source")
+    say("")
+    say(_fill(
+        f"The release that holds this package also holds {package['sourceArchive']} (the project "
+        f"at this commit, which rebuilds this package without a git checkout) and "
+        f"{package['thirdPartySourceArchive']} (the Debian source packages of every library "
+        "linked statically, as the project's dependency script fetched them, with the exact "
+        "build commands it ran). Both are published in the same place as this package and are "
+        "listed with it in the release's SHA256SUMS.", 78))
+    say("")
+    if any(component.name == "qt6-base" for component in components):
+        say("Relinking against a modified QtCore (LGPL-3.0, section 4)")
+        say("")
+        for line in package["relink"]:
+            say(line)
+        say("")
+    commonTexts = []
+    for component in components:
+        licensing = licensings[component.name]
+        say(RULE)
+        say(componentHeading(component))
+        say(f"Upstream version: {component.upstreamVersion}")
+        say(f"SPDX licence expression: {licensing.expression}")
+        say(f"Debian licence names: {', '.join(licensing.debianNames)}")
+        origin = ("built from the Debian source package by the project's dependency script"
+                  if component.builtFromSource else
+                  f"Debian package {', '.join(component.binaryPackages)} as installed")
+        say(f"Origin: {origin}")
+        say(f"Link: {_linkWord(component)}")
+        say("Linked from:")
+        for item in component.inputs:
+            say(f"  {item}")
+        say("Copyright:")
+        for line in licensing.copyrights:
+            say(f"  {line}")
+        say("")
+        say(f"From the Debian copyright file of {component.name}, the parts that cover what is linked:")
+        say("")
+        for text in licensing.paragraphs:
+            say(text)
+            say("")
+        for name in licensing.commonTexts:
+            if name not in commonTexts:
+                commonTexts.append(name)
+    for name in sorted(commonTexts):
+        say(RULE)
+        say(f"Full text: {name} (/usr/share/common-licenses/{name})")
+        say("")
+        say(commonLicenceText(name).rstrip("\n"))
+        say("")
+    return "\n".join(out) + "\n"

@@ -165,6 +165,8 @@ if [ -f "$STAMP" ]; then
 fi
 
 JOBS=$(nproc)
+# Through the environment, so that the recorded build commands do not depend on the machine.
+export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-deps.XXXXXX")
 # The staging dir lies in the cache so that the final rename stays on one file system.
 STAGING=$(mktemp -d "$CACHE/.staging-$TARGET-$KEY.XXXXXX")
@@ -345,7 +347,7 @@ run cmake -S "$WORK/src/libjsoncpp" -B "$WORK/build/jsoncpp" "${CMAKE_COMMON[@]}
   -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF \
   -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF -DJSONCPP_WITH_EXAMPLE=OFF \
   -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF -DJSONCPP_WITH_CMAKE_PACKAGE=ON
-run cmake --build "$WORK/build/jsoncpp" -j "$JOBS"
+run cmake --build "$WORK/build/jsoncpp"
 run env DESTDIR="$STAGING" cmake --install "$WORK/build/jsoncpp"
 component_end libjsoncpp "$JSONCPP_VER"
 
@@ -421,7 +423,7 @@ run cmake -S "$WORK/src/qt6-base" -B "$WORK/build/qt" "${CMAKE_COMMON[@]}" \
   -DBUILD_SHARED_LIBS=OFF \
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
   "${QT_ARGS[@]}"
-run cmake --build "$WORK/build/qt" -j "$JOBS"
+run cmake --build "$WORK/build/qt"
 run env DESTDIR="$STAGING" cmake --install "$WORK/build/qt"
 [ -f "$DEST/lib/cmake/Qt6Core/Qt6CoreConfig.cmake" ] || die "QtCore did not install its package files"
 [ -f "$DEST/lib/libQt6Core.a" ] || die "QtCore did not install a static library"

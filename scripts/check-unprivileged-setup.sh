@@ -8,6 +8,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
+# A copy of the scripts that any user can read, wherever the checkout lies (a home folder may be
+# closed to other users).
+cp -R "$root/scripts" "$work/scripts"
+chmod -R a+rX "$work/scripts"
 mkdir "$work/bin"
 printf '#!/bin/sh\necho "sudo $*" >>"%s/sudo-calls"\nexit 1\n' "$work" >"$work/bin/sudo"
 chmod 755 "$work/bin/sudo"
@@ -40,15 +44,15 @@ expect() {  # name want-status command...
 }
 
 expect "install-deps.sh --windows --release as $(as_user "$PATH" id -un)" 0 \
-  as_user "$work/bin:$PATH" "$root/scripts/install-deps.sh" --windows --release
-expect "install-windows-toolchain.sh" 0 as_user "$work/bin:$PATH" "$root/scripts/install-windows-toolchain.sh"
+  as_user "$work/bin:$PATH" "$work/scripts/install-deps.sh" --windows --release
+expect "install-windows-toolchain.sh" 0 as_user "$work/bin:$PATH" "$work/scripts/install-windows-toolchain.sh"
 expect "sudo never called" 0 test ! -s "$work/sudo-calls"
 
 missing='. "$1/scripts/lib/packages.sh"; ensure_packages enrolment-reader-no-such-package'
-expect "a missing package with a failing sudo" fail as_user "$work/bin:$PATH" bash -c "$missing" sh "$root"
+expect "a missing package with a failing sudo" fail as_user "$work/bin:$PATH" bash -c "$missing" sh "$work"
 expect "the failing sudo was asked" 0 grep -q 'apt-get.*install.*enrolment-reader-no-such-package' "$work/sudo-calls"
 if ! PATH=$PATH command -v sudo >/dev/null; then
-  expect "a missing package without sudo" fail as_user "$PATH" bash -c "$missing" sh "$root"
+  expect "a missing package without sudo" fail as_user "$PATH" bash -c "$missing" sh "$work"
   expect "says what is missing and that sudo is not there" 0 \
     grep -q 'missing: enrolment-reader-no-such-package, which needs root, and sudo is not installed' "$work/out"
 fi

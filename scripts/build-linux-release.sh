@@ -4,11 +4,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. "$root/scripts/lib/build-tree.sh"
 "$root/scripts/install-deps.sh" --release
 start=$(date +%s)
 ENROLMENT_READER_DEPS_LINUX=$("$root/scripts/build-deps.sh" x86_64-linux-gnu | tail -n 1)
 export ENROLMENT_READER_DEPS_LINUX
 echo "dependencies for Linux: $ENROLMENT_READER_DEPS_LINUX ($(( $(date +%s) - start )) s)" >&2
 start=$(date +%s)
-cmake --workflow --preset linux-release
+# shellcheck disable=SC2046 # the option is one word or none
+cmake --workflow --preset linux-release $(fresh_when_prefix_changed build/linux-release "$ENROLMENT_READER_DEPS_LINUX")
 echo "Linux release build in $(( $(date +%s) - start )) s" >&2

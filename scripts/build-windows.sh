@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. "$root/scripts/lib/build-tree.sh"
 "$root/scripts/install-deps.sh" --windows
 
 targets=("$@")
@@ -14,6 +15,7 @@ for arch in "${targets[@]}"; do
   echo "dependencies for $arch: $prefix ($(( $(date +%s) - start )) s)" >&2
   if [ "$arch" = i686 ]; then export ENROLMENT_READER_DEPS_I686=$prefix; else export ENROLMENT_READER_DEPS_X86_64=$prefix; fi
   start=$(date +%s)
-  cmake --workflow --preset "windows-$arch"
+  # shellcheck disable=SC2046 # the option is one word or none
+  cmake --workflow --preset "windows-$arch" $(fresh_when_prefix_changed "build/windows-$arch" "$prefix")
   echo "Windows $arch build and packages in $(( $(date +%s) - start )) s" >&2
 done

@@ -113,7 +113,6 @@ CardData HikvisionCardReader::capture(const std::string& id, std::int32_t wiegan
   login.vendorId = USB_CARD_READER_VENDOR_ID;
   login.productId = USB_CARD_READER_PRODUCT_ID;
   setField(login.userName, settings.userName());
-  setField(login.password, settings.password(), settings.passwordSize());
   setField(login.serialNumber, serialNumber);
   UsbLoginResult loginResult = zeroed<UsbLoginResult>();
   loginResult.size = sizeof loginResult;
@@ -122,6 +121,8 @@ CardData HikvisionCardReader::capture(const std::string& id, std::int32_t wiegan
   if (USB_SDK_EnumDevice(collectCardReader, nullptr) == 0) {
     throw sdkFailure("Failed to enumerate devices ");
   }
+  // Copied in only now, so that no failure before the login leaves it in the record.
+  setField(login.password, settings.password(), settings.passwordSize());
   const std::int32_t handle = USB_SDK_Login(&login, &loginResult);
   // The password is wiped from every buffer of the tool that held it (the settings' own and the
   // record's) as soon as the SDK no longer needs it.

@@ -12,7 +12,7 @@ set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 
 # Libraries, headers and packages come from the mingw sysroot and from the prefixes the caller
-# names (the static dependencies built by scripts/build-windows-deps.sh). Those prefixes are
+# names (the static dependencies built by scripts/build-deps.sh). Those prefixes are
 # added as roots: in ONLY mode a prefix that is not itself a root would be searched beneath
 # /usr/${MINGW_TRIPLE} instead. Programs are host programs.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})

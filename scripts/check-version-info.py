@@ -8,7 +8,7 @@ import sys
 import pefile
 
 
-def readVersionInfo(path):
+def read_version_info(path):
     pe = pefile.PE(path, fast_load=True)
     pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
     if not hasattr(pe, "VS_FIXEDFILEINFO"):
@@ -31,11 +31,11 @@ def readVersionInfo(path):
 
 def main():
     path, version, commit = sys.argv[1:4]
-    numbers, strings = readVersionInfo(path)
+    numbers, strings = read_version_info(path)
     if numbers is None:
         print(f"FAIL {path} has no version resource")
         return 1
-    wantNumbers = tuple(int(part) for part in version.split(".")) + (0,)
+    want_numbers = tuple(int(part) for part in version.split(".")) + (0,)
     want = {
         "FileVersion": version,
         "ProductVersion": version,
@@ -47,8 +47,8 @@ def main():
     }
     failures = [f"{key}: want {value!r}, got {strings.get(key)!r}"
                 for key, value in want.items() if strings.get(key) != value]
-    failures += [f"fixed {key}: want {wantNumbers}, got {value}"
-                 for key, value in numbers.items() if value != wantNumbers]
+    failures += [f"fixed {key}: want {want_numbers}, got {value}"
+                 for key, value in numbers.items() if value != want_numbers]
     for failure in failures:
         print("FAIL", failure)
     print(f"{len(want) + len(numbers) - len(failures)} passed, {len(failures)} failed")

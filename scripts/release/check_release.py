@@ -8,7 +8,6 @@ an entry in the notices.
 Usage: check_release.py DIST_DIR RECORD_DIR"""
 import glob
 import hashlib
-import io
 import json
 import os
 import re
@@ -19,7 +18,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from link_inputs import readLinkMap  # noqa: E402
+from link_inputs import read_link_map  # noqa: E402
 
 TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md"}
 SIMULATOR_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt"}
@@ -38,7 +37,7 @@ class Checks:
             print(f"FAIL {what}")
 
 
-def readPackage(path):
+def read_package(path):
     """{name in the package: bytes} of a ZIP or tar.gz package."""
     if path.endswith(".zip"):
         with zipfile.ZipFile(path) as archive:
@@ -47,11 +46,11 @@ def readPackage(path):
         return {member.name: archive.extractfile(member).read() for member in archive.getmembers() if member.isfile()}
 
 
-def noticeComponents(notices):
+def notice_components(notices):
     return sorted(set(re.findall(r"^Component: (\S+) (\S+)$", notices, re.MULTILINE)))
 
 
-def linkedFrom(notices):
+def linked_from(notices):
     """Every path listed under a "Linked from:" heading."""
     paths = set()
     for block in re.findall(r"^Linked from:\n((?:  .*\n)+)", notices, re.MULTILINE):
@@ -59,14 +58,14 @@ def linkedFrom(notices):
     return paths
 
 
-def checkSbom(checks, name, files, sbomName, record):
-    sbom = json.loads(files[sbomName])
+def check_sbom(checks, name, files, sbom_name, record):
+    sbom = json.loads(files[sbom_name])
     for key, want in [("spdxVersion", "SPDX-2.3"), ("dataLicense", "CC0-1.0"), ("SPDXID", "SPDXRef-DOCUMENT")]:
         checks.expect(sbom.get(key) == want, f"{name}: SBOM {key} is {sbom.get(key)!r}, not {want!r}")
     checks.expect(sbom.get("name") == name, f"{name}: SBOM name {sbom.get('name')!r}")
     checks.expect(re.match(r"^[a-z][a-z0-9+.-]*:\S+$", sbom.get("documentNamespace", "")) is not None,
                   f"{name}: SBOM documentNamespace is not a URI")
-    created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(record["sourceDateEpoch"]))
+    created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(record["source_date_epoch"]))
     info = sbom.get("creationInfo", {})
     checks.expect(info.get("created") == created and info.get("creators"),
                   f"{name}: SBOM creationInfo {info} is not from the source date {created}")
@@ -86,31 +85,31 @@ def checkSbom(checks, name, files, sbomName, record):
     for entry in sbom.get("files", []):
         sums = {c["algorithm"]: c["checksumValue"] for c in entry.get("checksums", [])}
         listed[entry["fileName"][2:] if entry["fileName"].startswith("./") else entry["fileName"]] = sums
-    others = {path for path in files if path != sbomName}
+    others = {path for path in files if path != sbom_name}
     checks.expect(set(listed) == others,
                   f"{name}: SBOM lists {sorted(set(listed) ^ others)} wrongly (every file but itself)")
     for path in others & set(listed):
         data = files[path]
         want = {"SHA1": hashlib.sha1(data).hexdigest(), "SHA256": hashlib.sha256(data).hexdigest()}
         checks.expect(listed[path] == want, f"{name}: SBOM checksums of {path} are wrong")
-    linkTypes = {r["relatedSpdxElement"]: r["relationshipType"] for r in relationships
+    link_types = {r["relatedSpdxElement"]: r["relationshipType"] for r in relationships
                  if described and r["spdxElementId"] == described[0]
                  and r["relationshipType"] in ("STATIC_LINK", "DYNAMIC_LINK")}
-    sbomComponents = sorted({(packages[i]["name"], packages[i]["versionInfo"]) for i in linkTypes if i in packages})
+    sbom_components = sorted({(packages[i]["name"], packages[i]["versionInfo"]) for i in link_types if i in packages})
     notices = files["THIRD-PARTY-NOTICES.txt"].decode()
-    checks.expect(sbomComponents == noticeComponents(notices),
-                  f"{name}: SBOM components {sbomComponents} differ from the notices' {noticeComponents(notices)}")
-    declaredRefs = {e["licenseId"] for e in sbom.get("hasExtractedLicensingInfos", []) if e.get("extractedText")}
-    usedRefs = {ref for p in packages.values() for ref in re.findall(r"LicenseRef-[A-Za-z0-9.-]+", p["licenseConcluded"])}
-    checks.expect(usedRefs <= declaredRefs, f"{name}: SBOM lacks the texts of {sorted(usedRefs - declaredRefs)}")
+    checks.expect(sbom_components == notice_components(notices),
+                  f"{name}: SBOM components {sbom_components} differ from the notices' {notice_components(notices)}")
+    declared_refs = {e["licenseId"] for e in sbom.get("hasExtractedLicensingInfos", []) if e.get("extractedText")}
+    used_refs = {ref for p in packages.values() for ref in re.findall(r"LicenseRef-[A-Za-z0-9.-]+", p["licenseConcluded"])}
+    checks.expect(used_refs <= declared_refs, f"{name}: SBOM lacks the texts of {sorted(used_refs - declared_refs)}")
 
 
-def checkLinkedInputs(checks, name, notices, record):
-    listed = linkedFrom(notices)
-    own = [os.path.realpath(folder) for folder in (record["buildDir"], record["sourceDir"])]
+def check_linked_inputs(checks, name, notices, record):
+    listed = linked_from(notices)
+    own = [os.path.realpath(folder) for folder in (record["build_dir"], record["source_dir"])]
     prefixes = [os.path.realpath(prefix) for prefix in record["deps"]]
-    for binary, mapPath in record["binaries"].items():
-        for item in readLinkMap(mapPath, record["buildDir"]):
+    for binary, map_path in record["binaries"].items():
+        for item in read_link_map(map_path, record["build_dir"]):
             if any(item.path.startswith(folder + os.sep) for folder in own):
                 continue
             names = {item.path} | {os.path.relpath(item.path, prefix) for prefix in prefixes
@@ -118,46 +117,46 @@ def checkLinkedInputs(checks, name, notices, record):
             checks.expect(names & listed, f"{name}: {binary} links {item.path}, which has no entry in the notices")
 
 
-def checkPackage(checks, path, record):
+def check_package(checks, path, record):
     name = os.path.basename(path)
     if not os.path.exists(path):
         checks.expect(False, f"{name} is missing from the release")
         return
-    files = readPackage(path)
-    sbomName = name.rsplit(".zip", 1)[0].rsplit(".tar.gz", 1)[0] + ".spdx.json"
-    expected = (TOOL_FILES if record["kind"] == "tool" else SIMULATOR_FILES) | {sbomName} | set(record["binaries"])
+    files = read_package(path)
+    sbom_name = name.rsplit(".zip", 1)[0].rsplit(".tar.gz", 1)[0] + ".spdx.json"
+    expected = (TOOL_FILES if record["kind"] == "tool" else SIMULATOR_FILES) | {sbom_name} | set(record["binaries"])
     checks.expect(set(files) == expected, f"{name}: holds {sorted(set(files) ^ expected)} wrongly")
-    if sbomName in files and "THIRD-PARTY-NOTICES.txt" in files:
-        checkSbom(checks, name, files, sbomName, record)
-        checkLinkedInputs(checks, name, files["THIRD-PARTY-NOTICES.txt"].decode(), record)
+    if sbom_name in files and "THIRD-PARTY-NOTICES.txt" in files:
+        check_sbom(checks, name, files, sbom_name, record)
+        check_linked_inputs(checks, name, files["THIRD-PARTY-NOTICES.txt"].decode(), record)
 
 
-def checkSums(checks, dist):
+def check_sums(checks, dist):
     artefacts = sorted(name for name in os.listdir(dist) if name != "SHA256SUMS")
     sums = {}
     if not os.path.exists(os.path.join(dist, "SHA256SUMS")):
         checks.expect(False, f"{dist} has no SHA256SUMS")
         return
-    with open(os.path.join(dist, "SHA256SUMS"), encoding="utf-8") as sumsFile:
-        for line in sumsFile:
-            digest, fileName = line.rstrip("\n").split("  ", 1)
-            sums[fileName] = digest
+    with open(os.path.join(dist, "SHA256SUMS"), encoding="utf-8") as sums_file:
+        for line in sums_file:
+            digest, file_name = line.rstrip("\n").split("  ", 1)
+            sums[file_name] = digest
     checks.expect(sorted(sums) == artefacts, f"SHA256SUMS lists {sorted(sums)}, the release holds {artefacts}")
-    for fileName, digest in sums.items():
-        with open(os.path.join(dist, fileName), "rb") as artefact:
-            checks.expect(hashlib.sha256(artefact.read()).hexdigest() == digest, f"SHA256SUMS: {fileName} differs")
+    for file_name, digest in sums.items():
+        with open(os.path.join(dist, file_name), "rb") as artefact:
+            checks.expect(hashlib.sha256(artefact.read()).hexdigest() == digest, f"SHA256SUMS: {file_name} differs")
 
 
 def main():
-    dist, recordDir = sys.argv[1:3]
+    dist, record_dir = sys.argv[1:3]
     checks = Checks()
-    checkSums(checks, dist)
-    records = sorted(glob.glob(os.path.join(recordDir, "*.json")))
-    checks.expect(records, f"no package records in {recordDir}")
-    for recordPath in records:
-        with open(recordPath, encoding="utf-8") as recordFile:
-            record = json.load(recordFile)
-        checkPackage(checks, os.path.join(dist, record["fileName"]), record)
+    check_sums(checks, dist)
+    records = sorted(glob.glob(os.path.join(record_dir, "*.json")))
+    checks.expect(records, f"no package records in {record_dir}")
+    for record_path in records:
+        with open(record_path, encoding="utf-8") as record_file:
+            record = json.load(record_file)
+        check_package(checks, os.path.join(dist, record["file_name"]), record)
     print(f"check_release: {checks.passed} passed, {len(checks.failures)} failed")
     return 1 if checks.failures else 0
 

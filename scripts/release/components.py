@@ -19,38 +19,38 @@ class UntracedInput(Exception):
 class Component:
     name: str  # the Debian source package
     version: str  # its exact Debian version
-    upstreamVersion: str
-    copyrightFile: str  # absolute path of its Debian copyright file
-    builtFromSource: bool  # built by the dependency script, or an installed Debian package
+    upstream_version: str
+    copyright_file: str  # absolute path of its Debian copyright file
+    built_from_source: bool  # built by the dependency script, or an installed Debian package
     shared: bool = False
-    binaryPackages: list = field(default_factory=list)
+    binary_packages: list = field(default_factory=list)
     inputs: list = field(default_factory=list)  # how the notices name what was linked
-    sourceFiles: list = field(default_factory=list)
-    buildCommands: list = field(default_factory=list)
+    source_files: list = field(default_factory=list)
+    build_commands: list = field(default_factory=list)
 
 
-def readDependencyManifest(prefix):
+def read_dependency_manifest(prefix):
     """The components of one dependency prefix, keyed by the real path of each archive."""
     path = os.path.join(prefix, MANIFEST)
-    with open(path, encoding="utf-8") as manifestFile:
-        manifest = json.load(manifestFile)
-    byArchive = {}
+    with open(path, encoding="utf-8") as manifest_file:
+        manifest = json.load(manifest_file)
+    by_archive = {}
     for entry in manifest["components"]:
         component = Component(
             name=entry["source_package"],
             version=entry["version"],
-            upstreamVersion=entry["upstream_version"],
-            copyrightFile=os.path.join(prefix, entry["copyright"]),
-            builtFromSource=True,
-            sourceFiles=list(entry["source_files"]),
-            buildCommands=list(entry["build_commands"]),
+            upstream_version=entry["upstream_version"],
+            copyright_file=os.path.join(prefix, entry["copyright"]),
+            built_from_source=True,
+            source_files=list(entry["source_files"]),
+            build_commands=list(entry["build_commands"]),
         )
         for archive in entry["archives"] + entry.get("objects", []):
-            byArchive[os.path.realpath(os.path.join(prefix, archive))] = (component, archive)
-    return byArchive
+            by_archive[os.path.realpath(os.path.join(prefix, archive))] = (component, archive)
+    return by_archive
 
 
-def _dpkgNames(path):
+def _dpkg_names(path):
     """The names dpkg may know a file by: on a merged-/usr system /lib/x is /usr/lib/x."""
     names = [path]
     for merged in ("/usr/lib/", "/usr/bin/", "/usr/sbin/"):
@@ -59,9 +59,9 @@ def _dpkgNames(path):
     return names
 
 
-def _dpkgOwners(paths):
+def _dpkg_owners(paths):
     """Installed package owning each path (dpkg knows the paths as installed, links resolved)."""
-    aliases = {name: path for path in paths for name in _dpkgNames(path)}
+    aliases = {name: path for path in paths for name in _dpkg_names(path)}
     if not aliases:
         return {}
     # One query for all: names that no package owns are left out of the answer.
@@ -75,29 +75,29 @@ def _dpkgOwners(paths):
     return owners
 
 
-def _installedSource(package):
+def _installed_source(package):
     fields = "${source:Package}\t${source:Version}\t${source:Upstream-Version}\t${Version}"
     output = subprocess.run(["dpkg-query", "-W", "-f", fields, package], check=True,
                             capture_output=True, text=True).stdout
-    source, sourceVersion, upstream, version = output.split("\t")
+    source, source_version, upstream, version = output.split("\t")
     return source, version, upstream
 
 
-def _isInside(path, folder):
+def _is_inside(path, folder):
     folder = os.path.realpath(folder)
     return path == folder or path.startswith(folder + os.sep)
 
 
-def traceComponents(linkInputs, ownFolders, dependencyPrefixes):
+def trace_components(link_inputs, own_folders, dependency_prefixes):
     """Components of one binary, sorted by name; raises UntracedInput for an input of unknown
     origin."""
     dependencies = {}
-    for prefix in dependencyPrefixes:
-        dependencies.update(readDependencyManifest(prefix))
+    for prefix in dependency_prefixes:
+        dependencies.update(read_dependency_manifest(prefix))
     components = {}
     installed = []
-    for item in linkInputs:
-        if any(_isInside(item.path, folder) for folder in ownFolders):
+    for item in link_inputs:
+        if any(_is_inside(item.path, folder) for folder in own_folders):
             continue
         if item.path in dependencies:
             component, archive = dependencies[item.path]
@@ -105,24 +105,24 @@ def traceComponents(linkInputs, ownFolders, dependencyPrefixes):
             component.inputs.append(archive)
         else:
             installed.append(item)
-    owners = _dpkgOwners([item.path for item in installed])
+    owners = _dpkg_owners([item.path for item in installed])
     for item in installed:
         package = owners.get(item.path)
         if package is None:
             raise UntracedInput(f"{item.path} belongs to no dependency prefix and no Debian package")
-        source, version, upstream = _installedSource(package)
+        source, version, upstream = _installed_source(package)
         package = package.split(":")[0]
         key = (source, item.shared)
         if key not in components:
             components[key] = Component(
-                name=source, version=version, upstreamVersion=upstream,
-                copyrightFile=f"/usr/share/doc/{package}/copyright", builtFromSource=False,
+                name=source, version=version, upstream_version=upstream,
+                copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False,
                 shared=item.shared)
         component = components[key]
-        if package not in component.binaryPackages:
-            component.binaryPackages.append(package)
+        if package not in component.binary_packages:
+            component.binary_packages.append(package)
         component.inputs.append(item.path)
     for component in components.values():
         component.inputs.sort()
-        component.binaryPackages.sort()
+        component.binary_packages.sort()
     return sorted(components.values(), key=lambda c: (c.name, c.shared))

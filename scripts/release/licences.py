@@ -25,10 +25,10 @@ class LicenceTable:
     declared: dict = field(default_factory=dict)  # source package -> Debian licence names
 
 
-def readTable(path=TABLE):
+def read_table(path=TABLE):
     table = LicenceTable()
-    with open(path, encoding="utf-8") as tableFile:
-        for number, line in enumerate(tableFile, 1):
+    with open(path, encoding="utf-8") as table_file:
+        for number, line in enumerate(table_file, 1):
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
@@ -55,7 +55,7 @@ class Paragraph:
         return self.fields.get(name.lower(), "")
 
 
-def parseParagraphs(text):
+def parse_paragraphs(text):
     paragraphs, current, last = [], {}, None
     for line in text.splitlines():
         if not line.strip():
@@ -73,7 +73,7 @@ def parseParagraphs(text):
     return paragraphs
 
 
-def isMachineReadable(text):
+def is_machine_readable(text):
     return text.startswith("Format:") and "copyright-format" in text.splitlines()[0]
 
 
@@ -82,17 +82,17 @@ def _covers(pattern, scope):
     other once their trailing wildcards are dropped."""
     if pattern == "*":
         return True
-    patternStem = pattern.rstrip("*")
-    scopeStem = scope.rstrip("*")
-    if patternStem.startswith(scopeStem) or scopeStem.startswith(patternStem):
+    pattern_stem = pattern.rstrip("*")
+    scope_stem = scope.rstrip("*")
+    if pattern_stem.startswith(scope_stem) or scope_stem.startswith(pattern_stem):
         return True
-    return any(c in patternStem for c in "*?[") and fnmatch.fnmatch(scopeStem, pattern)
+    return any(c in pattern_stem for c in "*?[") and fnmatch.fnmatch(scope_stem, pattern)
 
 
 _OPERATOR = re.compile(r"\s+(or|and)\s+", re.IGNORECASE)
 
 
-def licenceNames(expression):
+def licence_names(expression):
     """Debian names of one License line, and the same line with each name replaced by a
     placeholder index: 'LGPL-3 or GPL-2' -> (['LGPL-3', 'GPL-2'], ['{0}', 'OR', '{1}'])."""
     parts = _OPERATOR.split(expression.strip())
@@ -109,11 +109,11 @@ def licenceNames(expression):
 @dataclass
 class Licensing:
     expression: str  # SPDX expression of what is linked
-    debianNames: list  # the Debian names behind it, sorted
+    debian_names: list  # the Debian names behind it, sorted
     copyrights: list  # copyright lines of the groups that apply
     paragraphs: list  # the copyright file's text for the groups that apply and their licences
-    commonTexts: list  # files of /usr/share/common-licenses whose full text applies
-    refTexts: dict = field(default_factory=dict)  # LicenseRef- identifier -> its text
+    common_texts: list  # files of /usr/share/common-licenses whose full text applies
+    ref_texts: dict = field(default_factory=dict)  # LicenseRef- identifier -> its text
 
 
 def _spdx(table, name, source):
@@ -129,53 +129,53 @@ def _combine(expressions):
     return " AND ".join(f"({e})" if " OR " in e or " AND " in e else e for e in unique)
 
 
-def licensingOf(sourcePackage, copyrightText, table):
-    if not isMachineReadable(copyrightText):
-        if sourcePackage not in table.declared:
-            raise UnknownLicence(f"{sourcePackage}: copyright file is not machine-readable and "
+def licensing_of(source_package, copyright_text, table):
+    if not is_machine_readable(copyright_text):
+        if source_package not in table.declared:
+            raise UnknownLicence(f"{source_package}: copyright file is not machine-readable and "
                                  f"{TABLE} declares no licence for it")
-        names = table.declared[sourcePackage]
-        copyrights = sorted({line.strip() for line in copyrightText.splitlines()
+        names = table.declared[source_package]
+        copyrights = sorted({line.strip() for line in copyright_text.splitlines()
                              if re.match(r"\s*Copyright \(C\)", line, re.IGNORECASE)})
         texts = sorted({text for name in names for text in table.texts.get(name, [])})
-        return Licensing(_combine([_spdx(table, n, sourcePackage) for n in names]), sorted(names),
-                         copyrights, [copyrightText], texts)
-    if sourcePackage not in table.scopes:
-        raise UnknownLicence(f"{sourcePackage}: {TABLE} has no scope row naming what is linked")
-    scopes = [s for s in table.scopes[sourcePackage] if not s.startswith("!")]
-    excluded = [s[1:] for s in table.scopes[sourcePackage] if s.startswith("!")]
-    paragraphs = parseParagraphs(copyrightText)
+        return Licensing(_combine([_spdx(table, n, source_package) for n in names]), sorted(names),
+                         copyrights, [copyright_text], texts)
+    if source_package not in table.scopes:
+        raise UnknownLicence(f"{source_package}: {TABLE} has no scope row naming what is linked")
+    scopes = [s for s in table.scopes[source_package] if not s.startswith("!")]
+    excluded = [s[1:] for s in table.scopes[source_package] if s.startswith("!")]
+    paragraphs = parse_paragraphs(copyright_text)
     standalone = {p.get("license").split("\n")[0].strip(): p for p in paragraphs
                   if p.get("license") and not p.get("files")}
     applying = [p for p in paragraphs if p.get("files") and any(
         _covers(pattern, scope) for pattern in p.get("files").split() for scope in scopes
         if not any(fnmatch.fnmatch(pattern, glob) for glob in excluded))]
-    expressions, names, copyrights, texts, inlineTexts = [], set(), set(), [], {}
+    expressions, names, copyrights, texts, inline_texts = [], set(), set(), [], {}
     for paragraph in applying:
         line = paragraph.get("license").split("\n")[0]
-        lineNames, shape = licenceNames(line)
-        mapped = [_spdx(table, name, sourcePackage) for name in lineNames]
+        line_names, shape = licence_names(line)
+        mapped = [_spdx(table, name, source_package) for name in line_names]
         wrapped = [f"({m})" if len(mapped) > 1 and (" OR " in m or " AND " in m) else m for m in mapped]
         expressions.append(" ".join(part.format(*wrapped) for part in shape))
-        names.update(lineNames)
+        names.update(line_names)
         body = "\n".join(paragraph.get("license").split("\n")[1:])
-        for name in lineNames:
-            if body.strip() and name not in inlineTexts:
-                inlineTexts[name] = body
+        for name in line_names:
+            if body.strip() and name not in inline_texts:
+                inline_texts[name] = body
         copyrights.update(c.strip() for c in paragraph.get("copyright").split("\n") if c.strip())
-        texts.append(_paragraphText(paragraph))
+        texts.append(_paragraph_text(paragraph))
     for name in sorted(names):
         if name in standalone:
-            texts.append(_paragraphText(standalone[name]))
-    commonTexts = sorted({text for name in names for text in table.texts.get(name, [])})
-    refTexts = {}
+            texts.append(_paragraph_text(standalone[name]))
+    common_texts = sorted({text for name in names for text in table.texts.get(name, [])})
+    ref_texts = {}
     for name in sorted(names):
-        body = inlineTexts.get(name)
+        body = inline_texts.get(name)
         if name in standalone:
             body = "\n".join(standalone[name].get("license").split("\n")[1:])
         for ref in re.findall(r"LicenseRef-[A-Za-z0-9.-]+", table.spdx[name]):
-            refTexts[ref] = _unfold(body) if body else f"See the Debian copyright file of {sourcePackage}."
-    return Licensing(_combine(expressions), sorted(names), sorted(copyrights), texts, commonTexts, refTexts)
+            ref_texts[ref] = _unfold(body) if body else f"See the Debian copyright file of {source_package}."
+    return Licensing(_combine(expressions), sorted(names), sorted(copyrights), texts, common_texts, ref_texts)
 
 
 def _unfold(body):
@@ -184,13 +184,13 @@ def _unfold(body):
     return "\n".join("" if line.strip() == "." else line for line in lines).strip("\n")
 
 
-def _paragraphText(paragraph):
+def _paragraph_text(paragraph):
     lines = []
     for key, value in paragraph.fields.items():
         lines.append(f"{key.capitalize()}: {value}")
     return "\n".join(lines)
 
 
-def commonLicenceText(name):
-    with open(os.path.join(COMMON_LICENCES, name), encoding="utf-8") as textFile:
-        return textFile.read()
+def common_licence_text(name):
+    with open(os.path.join(COMMON_LICENCES, name), encoding="utf-8") as text_file:
+        return text_file.read()

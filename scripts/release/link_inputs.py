@@ -11,23 +11,23 @@ class LinkInput:
     shared: bool = False  # a shared library: bound at run time, not copied in
 
 
-def readLinkMap(mapPath, linkDirectory):
+def read_link_map(map_path, link_directory):
     """linkDirectory: the folder the linker ran in (relative paths in the map start there)."""
 
     def absolute(path):
-        return os.path.realpath(os.path.join(linkDirectory, path))
+        return os.path.realpath(os.path.join(link_directory, path))
 
     inputs = {}
-    with open(mapPath, encoding="utf-8", errors="replace") as mapFile:
-        lines = mapFile.read().splitlines()
-    inArchiveSection = False
+    with open(map_path, encoding="utf-8", errors="replace") as map_file:
+        lines = map_file.read().splitlines()
+    in_archive_section = False
     for line in lines:
         if line.startswith("Archive member included"):
-            inArchiveSection = True
+            in_archive_section = True
             continue
-        if inArchiveSection and line and not line[0].isspace():
+        if in_archive_section and line and not line[0].isspace():
             if "(" not in line:
-                inArchiveSection = False
+                in_archive_section = False
             else:
                 archive, member = line.rstrip(")").split("(", 1)
                 item = inputs.setdefault(absolute(archive), LinkInput(absolute(archive)))

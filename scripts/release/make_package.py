@@ -11,18 +11,18 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from archives import writeTarGz, writeZip  # noqa: E402
-from components import UntracedInput, traceComponents  # noqa: E402
-from licences import UnknownLicence, licensingOf, readTable  # noqa: E402
-from link_inputs import readLinkMap  # noqa: E402
-from notices import renderNotices  # noqa: E402
-from sbom import SBOM_NAME_SUFFIX, renderSbom  # noqa: E402
+from archives import write_tar_gz, write_zip  # noqa: E402
+from components import UntracedInput, trace_components  # noqa: E402
+from licences import UnknownLicence, licensing_of, read_table  # noqa: E402
+from link_inputs import read_link_map  # noqa: E402
+from notices import render_notices  # noqa: E402
+from sbom import SBOM_NAME_SUFFIX, render_sbom  # noqa: E402
 
 NOTICES = "THIRD-PARTY-NOTICES.txt"
 ENVIRONMENT = "BUILD-ENVIRONMENT.txt"
 
 
-def parseArguments():
+def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--file-name", required=True, help="package name without extension")
     parser.add_argument("--format", choices=["zip", "tar.gz"], required=True)
@@ -45,7 +45,7 @@ def parseArguments():
     return parser.parse_args()
 
 
-def debianVersions(packages):
+def debian_versions(packages):
     lines = []
     for package in sorted(packages):
         result = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version} ${Architecture}", package],
@@ -54,75 +54,75 @@ def debianVersions(packages):
     return lines
 
 
-def renderEnvironment(arguments, components):
+def render_environment(arguments, components):
     lines = [f"Build environment of {arguments.file_name}", "",
              f"commit {arguments.commit}", f"SOURCE_DATE_EPOCH {arguments.source_date_epoch}", "",
              "Debian packages of the build tools:"]
-    lines += [f"  {line}" for line in debianVersions(arguments.tool_package)]
+    lines += [f"  {line}" for line in debian_versions(arguments.tool_package)]
     lines += ["", "Components linked in, by Debian source package:"]
     for component in components:
-        how = "built from source" if component.builtFromSource else "installed " + ", ".join(component.binaryPackages)
+        how = "built from source" if component.built_from_source else "installed " + ", ".join(component.binary_packages)
         lines.append(f"  {component.name} {component.version} ({how})")
     return "\n".join(lines) + "\n"
 
 
 def main():
-    arguments = parseArguments()
+    arguments = parse_arguments()
     staging = arguments.staging
-    ownFolders = [arguments.build_dir, arguments.source_dir]
-    table = readTable()
-    allComponents, binaries = {}, {}
+    own_folders = [arguments.build_dir, arguments.source_dir]
+    table = read_table()
+    all_components, binaries = {}, {}
     try:
         for binary in arguments.binary:
-            path, mapPath = binary.split("=", 1)
-            inputs = readLinkMap(mapPath, arguments.build_dir)
-            components = traceComponents(inputs, ownFolders, arguments.deps)
+            path, map_path = binary.split("=", 1)
+            inputs = read_link_map(map_path, arguments.build_dir)
+            components = trace_components(inputs, own_folders, arguments.deps)
             binaries[path] = sorted({c.name for c in components})
             for component in components:
-                allComponents.setdefault((component.name, component.shared), component)
-        components = sorted(allComponents.values(), key=lambda c: (c.name, c.shared))
+                all_components.setdefault((component.name, component.shared), component)
+        components = sorted(all_components.values(), key=lambda c: (c.name, c.shared))
         licensings = {}
         for component in components:
-            with open(component.copyrightFile, encoding="utf-8") as copyrightFile:
-                licensings[component.name] = licensingOf(component.name, copyrightFile.read(), table)
+            with open(component.copyright_file, encoding="utf-8") as copyright_file:
+                licensings[component.name] = licensing_of(component.name, copyright_file.read(), table)
     except (UntracedInput, UnknownLicence) as error:
         print(f"make_package: {error}", file=sys.stderr)
         return 1
 
     package = {
-        "fileName": f"{arguments.file_name}.{arguments.format}",
+        "file_name": f"{arguments.file_name}.{arguments.format}",
         "described": arguments.described,
         "kind": arguments.kind,
         "version": arguments.version,
         "commit": arguments.commit,
-        "sourceDateEpoch": arguments.source_date_epoch,
-        "sourceArchive": f"enrolment-reader-{arguments.version}-source.tar.gz",
-        "thirdPartySourceArchive": f"enrolment-reader-{arguments.version}-third-party-source.tar.gz",
+        "source_date_epoch": arguments.source_date_epoch,
+        "source_archive": f"enrolment-reader-{arguments.version}-source.tar.gz",
+        "third_party_source_archive": f"enrolment-reader-{arguments.version}-third-party-source.tar.gz",
         "relink": arguments.relink.split("\n"),
     }
     shutil.copyfile(os.path.join(arguments.source_dir, "LICENSE"), os.path.join(staging, "LICENSE"))
     with open(os.path.join(staging, NOTICES), "w", encoding="utf-8") as notices:
-        notices.write(renderNotices(package, components, licensings, binaries))
+        notices.write(render_notices(package, components, licensings, binaries))
     with open(os.path.join(staging, ENVIRONMENT), "w", encoding="utf-8") as environment:
-        environment.write(renderEnvironment(arguments, components))
-    sbomName = arguments.file_name + SBOM_NAME_SUFFIX
-    refTexts = {ref: text for licensing in licensings.values() for ref, text in licensing.refTexts.items()}
-    sbom = renderSbom(package, staging, sbomName, components, licensings, refTexts)
-    with open(os.path.join(staging, sbomName), "w", encoding="utf-8") as sbomFile:
-        sbomFile.write(sbom)
-    output = os.path.join(arguments.output, package["fileName"])
+        environment.write(render_environment(arguments, components))
+    sbom_name = arguments.file_name + SBOM_NAME_SUFFIX
+    ref_texts = {ref: text for licensing in licensings.values() for ref, text in licensing.ref_texts.items()}
+    sbom = render_sbom(package, staging, sbom_name, components, licensings, ref_texts)
+    with open(os.path.join(staging, sbom_name), "w", encoding="utf-8") as sbom_file:
+        sbom_file.write(sbom)
+    output = os.path.join(arguments.output, package["file_name"])
     if arguments.format == "zip":
-        writeZip(staging, output, arguments.source_date_epoch)
+        write_zip(staging, output, arguments.source_date_epoch)
     else:
-        writeTarGz(staging, output, arguments.source_date_epoch)
+        write_tar_gz(staging, output, arguments.source_date_epoch)
     if arguments.record:
-        record = {"fileName": package["fileName"], "kind": arguments.kind, "described": arguments.described,
-                  "sourceDateEpoch": arguments.source_date_epoch, "buildDir": arguments.build_dir,
-                  "sourceDir": arguments.source_dir, "deps": arguments.deps,
+        record = {"file_name": package["file_name"], "kind": arguments.kind, "described": arguments.described,
+                  "source_date_epoch": arguments.source_date_epoch, "build_dir": arguments.build_dir,
+                  "source_dir": arguments.source_dir, "deps": arguments.deps,
                   "binaries": dict(binary.split("=", 1) for binary in arguments.binary)}
         os.makedirs(arguments.record, exist_ok=True)
-        with open(os.path.join(arguments.record, arguments.file_name + ".json"), "w", encoding="utf-8") as recordFile:
-            json.dump(record, recordFile, indent=2, sort_keys=True)
+        with open(os.path.join(arguments.record, arguments.file_name + ".json"), "w", encoding="utf-8") as record_file:
+            json.dump(record, record_file, indent=2, sort_keys=True)
     print(output)
     return 0
 

@@ -14,24 +14,24 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from archives import listFiles, writeTarGz  # noqa: E402
+from archives import list_files, write_tar_gz  # noqa: E402
 from components import MANIFEST  # noqa: E402
 
 IDENTITY = "source-identity.txt"
 NOT_SOURCES = ("build/", "dist/", ".git/")
 
 
-def projectFiles(sourceDir):
+def project_files(source_dir):
     """The files git tracks (as they are in the working tree), or, in an unpacked source archive,
     every file but build results."""
-    result = subprocess.run(["git", "-C", sourceDir, "ls-files", "-z"], capture_output=True)
-    if result.returncode == 0 and os.path.exists(os.path.join(sourceDir, ".git")):
+    result = subprocess.run(["git", "-C", source_dir, "ls-files", "-z"], capture_output=True)
+    if result.returncode == 0 and os.path.exists(os.path.join(source_dir, ".git")):
         files = [name for name in result.stdout.decode().split("\0") if name]
     else:
-        files = [name for name in listFiles(sourceDir)
+        files = [name for name in list_files(source_dir)
                  if not name.startswith(NOT_SOURCES) and name not in (IDENTITY, ".git")
                  and "__pycache__/" not in name]
-    return [name for name in files if os.path.isfile(os.path.join(sourceDir, name))]
+    return [name for name in files if os.path.isfile(os.path.join(source_dir, name))]
 
 
 def main():
@@ -47,31 +47,31 @@ def main():
     epoch = arguments.source_date_epoch
 
     identity = os.path.join(arguments.work_dir, IDENTITY)
-    with open(identity, "w", encoding="utf-8") as identityFile:
-        identityFile.write(f"commit={arguments.commit}\nsource_date_epoch={epoch}\nversion={arguments.version}\n")
-    extra = [(name, os.path.join(arguments.source_dir, name)) for name in projectFiles(arguments.source_dir)]
+    with open(identity, "w", encoding="utf-8") as identity_file:
+        identity_file.write(f"commit={arguments.commit}\nsource_date_epoch={epoch}\nversion={arguments.version}\n")
+    extra = [(name, os.path.join(arguments.source_dir, name)) for name in project_files(arguments.source_dir)]
     extra.append((IDENTITY, identity))
     top = f"enrolment-reader-{arguments.version}"
-    emptyFolder = os.path.join(arguments.work_dir, "empty")
-    os.makedirs(emptyFolder, exist_ok=True)
-    sourceArchive = os.path.join(arguments.output, f"{top}-source.tar.gz")
-    writeTarGz(emptyFolder, sourceArchive, epoch, topFolder=top, extraFiles=extra)
-    print(sourceArchive)
+    empty_folder = os.path.join(arguments.work_dir, "empty")
+    os.makedirs(empty_folder, exist_ok=True)
+    source_archive = os.path.join(arguments.output, f"{top}-source.tar.gz")
+    write_tar_gz(empty_folder, source_archive, epoch, top_folder=top, extra_files=extra)
+    print(source_archive)
 
-    thirdParty, sources = [], {}
+    third_party, sources = [], {}
     for prefix in arguments.deps:
-        with open(os.path.join(prefix, MANIFEST), encoding="utf-8") as manifestFile:
-            manifest = json.load(manifestFile)
-        thirdParty.append((f"build-records/{manifest['target']}/components.json", os.path.join(prefix, MANIFEST)))
+        with open(os.path.join(prefix, MANIFEST), encoding="utf-8") as manifest_file:
+            manifest = json.load(manifest_file)
+        third_party.append((f"build-records/{manifest['target']}/components.json", os.path.join(prefix, MANIFEST)))
         for component in manifest["components"]:
             for relative in component["source_files"]:
                 sources.setdefault(os.path.basename(relative), os.path.join(prefix, relative))
-    thirdParty += [(f"sources/{name}", path) for name, path in sorted(sources.items())]
-    thirdParty.append(("README.txt", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+    third_party += [(f"sources/{name}", path) for name, path in sorted(sources.items())]
+    third_party.append(("README.txt", os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                   "third-party-source-readme.txt")))
-    thirdPartyArchive = os.path.join(arguments.output, f"{top}-third-party-source.tar.gz")
-    writeTarGz(emptyFolder, thirdPartyArchive, epoch, topFolder=f"{top}-third-party-source", extraFiles=thirdParty)
-    print(thirdPartyArchive)
+    third_party_archive = os.path.join(arguments.output, f"{top}-third-party-source.tar.gz")
+    write_tar_gz(empty_folder, third_party_archive, epoch, top_folder=f"{top}-third-party-source", extra_files=third_party)
+    print(third_party_archive)
     return 0
 
 

@@ -3,7 +3,7 @@ project's own code, under which licences, with their copyright lines and full te
 the corresponding source is."""
 import textwrap
 
-from licences import commonLicenceText
+from licences import common_licence_text
 
 RULE = "=" * 78
 
@@ -12,21 +12,21 @@ def _fill(text, width):
     return textwrap.fill(text, width, break_on_hyphens=False, break_long_words=False)
 
 
-def componentHeading(component):
+def component_heading(component):
     """The one line that names a component; the package test reads these back."""
     return f"Component: {component.name} {component.version}"
 
 
-def _linkWord(component):
+def _link_word(component):
     return "bound at run time (dynamic link)" if component.shared else "linked statically"
 
 
-def renderNotices(package, components, licensings, binaries):
+def render_notices(package, components, licensings, binaries):
     """package: names and texts of the package (a dict); components: the components of all its
     binaries, each with .licensing; binaries: {binary path in the package: [component names]}."""
     out = []
     say = out.append
-    say(f"Third-party notices for {package['fileName']}")
+    say(f"Third-party notices for {package['file_name']}")
     say("")
     say(_fill(
         f"{package['described']} {package['version']} (commit {package['commit']}) is the work of "
@@ -43,9 +43,9 @@ def renderNotices(package, components, licensings, binaries):
     say("Corresponding source")
     say("")
     say(_fill(
-        f"The release that holds this package also holds {package['sourceArchive']} (the project "
+        f"The release that holds this package also holds {package['source_archive']} (the project "
         f"at this commit, which rebuilds this package without a git checkout) and "
-        f"{package['thirdPartySourceArchive']} (the Debian source packages of every library "
+        f"{package['third_party_source_archive']} (the Debian source packages of every library "
         "linked statically, as the project's dependency script fetched them, with the exact "
         "build commands it ran). Both are published in the same place as this package and are "
         "listed with it in the release's SHA256SUMS.", 78))
@@ -56,19 +56,19 @@ def renderNotices(package, components, licensings, binaries):
         for line in package["relink"]:
             say(line)
         say("")
-    commonTexts = []
+    common_texts = []
     for component in components:
         licensing = licensings[component.name]
         say(RULE)
-        say(componentHeading(component))
-        say(f"Upstream version: {component.upstreamVersion}")
+        say(component_heading(component))
+        say(f"Upstream version: {component.upstream_version}")
         say(f"SPDX licence expression: {licensing.expression}")
-        say(f"Debian licence names: {', '.join(licensing.debianNames)}")
+        say(f"Debian licence names: {', '.join(licensing.debian_names)}")
         origin = ("built from the Debian source package by the project's dependency script"
-                  if component.builtFromSource else
-                  f"Debian package {', '.join(component.binaryPackages)} as installed")
+                  if component.built_from_source else
+                  f"Debian package {', '.join(component.binary_packages)} as installed")
         say(f"Origin: {origin}")
-        say(f"Link: {_linkWord(component)}")
+        say(f"Link: {_link_word(component)}")
         say("Linked from:")
         for item in component.inputs:
             say(f"  {item}")
@@ -81,13 +81,13 @@ def renderNotices(package, components, licensings, binaries):
         for text in licensing.paragraphs:
             say(text)
             say("")
-        for name in licensing.commonTexts:
-            if name not in commonTexts:
-                commonTexts.append(name)
-    for name in sorted(commonTexts):
+        for name in licensing.common_texts:
+            if name not in common_texts:
+                common_texts.append(name)
+    for name in sorted(common_texts):
         say(RULE)
         say(f"Full text: {name} (/usr/share/common-licenses/{name})")
         say("")
-        say(commonLicenceText(name).rstrip("\n"))
+        say(common_licence_text(name).rstrip("\n"))
         say("")
     return "\n".join(out) + "\n"

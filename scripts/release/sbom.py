@@ -8,44 +8,44 @@ import re
 import time
 import uuid
 
-from archives import listFiles
+from archives import list_files
 
 SBOM_NAME_SUFFIX = ".spdx.json"
 
 
-def _spdxId(text):
+def _spdx_id(text):
     return re.sub(r"[^A-Za-z0-9.-]", "-", text)
 
 
-def fileChecksums(path):
+def file_checksums(path):
     with open(path, "rb") as source:
         data = source.read()
     return hashlib.sha1(data).hexdigest(), hashlib.sha256(data).hexdigest()
 
 
-def licenceRefs(expression):
+def licence_refs(expression):
     return sorted(set(re.findall(r"LicenseRef-[A-Za-z0-9.-]+", expression)))
 
 
-def renderSbom(package, staging, sbomName, components, licensings, extractedTexts):
+def render_sbom(package, staging, sbom_name, components, licensings, extracted_texts):
     files, sha1s = [], []
-    for relative in listFiles(staging):
-        if relative == sbomName:
+    for relative in list_files(staging):
+        if relative == sbom_name:
             continue
-        sha1, sha256 = fileChecksums(f"{staging}/{relative}")
+        sha1, sha256 = file_checksums(f"{staging}/{relative}")
         sha1s.append(sha1)
         files.append({
             "fileName": f"./{relative}",
-            "SPDXID": f"SPDXRef-File-{_spdxId(relative)}",
+            "SPDXID": f"SPDXRef-File-{_spdx_id(relative)}",
             "checksums": [{"algorithm": "SHA1", "checksumValue": sha1},
                           {"algorithm": "SHA256", "checksumValue": sha256}],
             "licenseConcluded": "NOASSERTION",
             "copyrightText": "NOASSERTION",
         })
     verification = hashlib.sha1("".join(sorted(sha1s)).encode()).hexdigest()
-    describedId = f"SPDXRef-Package-{_spdxId(package['described'])}"
+    described_id = f"SPDXRef-Package-{_spdx_id(package['described'])}"
     packages = [{
-        "SPDXID": describedId,
+        "SPDXID": described_id,
         "name": package["described"],
         "versionInfo": package["version"],
         "supplier": "Organization: The enrolment-reader authors",
@@ -57,19 +57,19 @@ def renderSbom(package, staging, sbomName, components, licensings, extractedText
         "licenseInfoFromFiles": ["NOASSERTION"],
         "copyrightText": "Copyright (c) The enrolment-reader authors",
         "primaryPackagePurpose": "APPLICATION" if package["kind"] == "tool" else "LIBRARY",
-        "comment": f"{package['fileName']}, built from commit {package['commit']}",
+        "comment": f"{package['file_name']}, built from commit {package['commit']}",
     }]
     relationships = [{"spdxElementId": "SPDXRef-DOCUMENT", "relationshipType": "DESCRIBES",
-                      "relatedSpdxElement": describedId}]
-    relationships += [{"spdxElementId": describedId, "relationshipType": "CONTAINS",
+                      "relatedSpdxElement": described_id}]
+    relationships += [{"spdxElementId": described_id, "relationshipType": "CONTAINS",
                        "relatedSpdxElement": f["SPDXID"]} for f in files]
     refs = set()
     for component in components:
         licensing = licensings[component.name]
-        componentId = f"SPDXRef-Component-{_spdxId(component.name)}{'-dynamic' if component.shared else ''}"
-        refs.update(licenceRefs(licensing.expression))
+        component_id = f"SPDXRef-Component-{_spdx_id(component.name)}{'-dynamic' if component.shared else ''}"
+        refs.update(licence_refs(licensing.expression))
         packages.append({
-            "SPDXID": componentId,
+            "SPDXID": component_id,
             "name": component.name,
             "versionInfo": component.version,
             "supplier": "Organization: Debian",
@@ -83,18 +83,18 @@ def renderSbom(package, staging, sbomName, components, licensings, extractedText
             "primaryPackagePurpose": "LIBRARY",
             "comment": "Linked from: " + ", ".join(component.inputs),
         })
-        relationships.append({"spdxElementId": describedId,
+        relationships.append({"spdxElementId": described_id,
                               "relationshipType": "DYNAMIC_LINK" if component.shared else "STATIC_LINK",
-                              "relatedSpdxElement": componentId})
-    created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(package["sourceDateEpoch"]))
+                              "relatedSpdxElement": component_id})
+    created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(package["source_date_epoch"]))
     document = {
         "spdxVersion": "SPDX-2.3",
         "dataLicense": "CC0-1.0",
         "SPDXID": "SPDXRef-DOCUMENT",
-        "name": package["fileName"],
+        "name": package["file_name"],
         "documentNamespace": "urn:uuid:" + str(uuid.uuid5(
             uuid.NAMESPACE_URL,
-            f"enrolment-reader/{package['fileName']}/{package['commit']}/{package['sourceDateEpoch']}")),
+            f"enrolment-reader/{package['file_name']}/{package['commit']}/{package['source_date_epoch']}")),
         "creationInfo": {
             "created": created,
             "creators": ["Organization: The enrolment-reader authors", "Tool: enrolment-reader-release"],
@@ -106,6 +106,6 @@ def renderSbom(package, staging, sbomName, components, licensings, extractedText
     if refs:
         document["hasExtractedLicensingInfos"] = [
             {"licenseId": ref, "name": ref[len("LicenseRef-"):],
-             "extractedText": extractedTexts.get(ref, "See THIRD-PARTY-NOTICES.txt.")}
+             "extractedText": extracted_texts.get(ref, "See THIRD-PARTY-NOTICES.txt.")}
             for ref in sorted(refs)]
     return json.dumps(document, indent=2, sort_keys=True) + "\n"

@@ -8,14 +8,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from archives import writeTarGz, writeZip  # noqa: E402
-from check_release import Checks, checkLinkedInputs, checkSbom  # noqa: E402
+from archives import write_tar_gz, write_zip  # noqa: E402
+from check_release import Checks, check_linked_inputs, check_sbom  # noqa: E402
 from components import Component  # noqa: E402
 from licences import Licensing  # noqa: E402
-from notices import componentHeading  # noqa: E402
-from sbom import renderSbom  # noqa: E402
-from licences import LicenceTable, UnknownLicence, licensingOf  # noqa: E402
-from link_inputs import readLinkMap  # noqa: E402
+from notices import component_heading  # noqa: E402
+from sbom import render_sbom  # noqa: E402
+from licences import LicenceTable, UnknownLicence, licensing_of  # noqa: E402
+from link_inputs import read_link_map  # noqa: E402
 
 LINK_MAP = """Archive member included to satisfy reference by file (symbol)
 
@@ -73,9 +73,9 @@ class LinkMapTest(unittest.TestCase):
     def test_reads_the_archives_that_gave_members_and_the_loaded_objects(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "app.map")
-            with open(path, "w") as mapFile:
-                mapFile.write(LINK_MAP)
-            inputs = {item.path: item for item in readLinkMap(path, "/build")}
+            with open(path, "w") as map_file:
+                map_file.write(LINK_MAP)
+            inputs = {item.path: item for item in read_link_map(path, "/build")}
         self.assertEqual(sorted(inputs), ["/build/app/main.cpp.obj", "/build/libown.a", "/deps/lib/libQt6Core.a",
                                           "/usr/lib/crt2.o", "/usr/lib/x86_64-linux-gnu/libc.so.6"])
         self.assertEqual(inputs["/deps/lib/libQt6Core.a"].members, ["qstring.cpp.obj", "qdir.cpp.obj"])
@@ -85,33 +85,33 @@ class LinkMapTest(unittest.TestCase):
 
 class LicencesTest(unittest.TestCase):
     def test_only_the_groups_that_cover_the_linked_files_count(self):
-        licensing = licensingOf("example", COPYRIGHT, table())
+        licensing = licensing_of("example", COPYRIGHT, table())
         self.assertEqual(licensing.expression, "(LGPL-3.0-only OR GPL-2.0-only) AND MIT")
         self.assertEqual(licensing.copyrights, ["2020 The Example Authors", "2021 Core Person"])
-        self.assertEqual(licensing.commonTexts, ["GPL-3", "LGPL-3"])
+        self.assertEqual(licensing.common_texts, ["GPL-3", "LGPL-3"])
         self.assertTrue(any("Permission is hereby granted." in text for text in licensing.paragraphs))
 
     def test_a_licence_missing_from_the_table_stops_the_release(self):
         licences = table()
         del licences.spdx["Expat"]
         with self.assertRaisesRegex(UnknownLicence, "'Expat'"):
-            licensingOf("example", COPYRIGHT, licences)
+            licensing_of("example", COPYRIGHT, licences)
 
     def test_a_source_package_without_a_scope_stops_the_release(self):
         with self.assertRaisesRegex(UnknownLicence, "no scope"):
-            licensingOf("other", COPYRIGHT, table())
+            licensing_of("other", COPYRIGHT, table())
 
     def test_a_copyright_file_that_is_not_machine_readable_needs_a_declared_licence(self):
         text = "This is GCC.\nCopyright (C) 1988 Free Software Foundation, Inc.\n"
-        licensing = licensingOf("gcc", text, table())
+        licensing = licensing_of("gcc", text, table())
         self.assertEqual((licensing.expression, licensing.copyrights),
                          ("GPL-3.0-only", ["Copyright (C) 1988 Free Software Foundation, Inc."]))
         with self.assertRaisesRegex(UnknownLicence, "declares no licence"):
-            licensingOf("binutils", text, table())
+            licensing_of("binutils", text, table())
 
     def test_a_licence_ref_carries_its_text(self):
-        licensing = licensingOf("example", COPYRIGHT, table(Expat="LicenseRef-Example"))
-        self.assertEqual(licensing.refTexts, {"LicenseRef-Example": "Permission is hereby granted."})
+        licensing = licensing_of("example", COPYRIGHT, table(Expat="LicenseRef-Example"))
+        self.assertEqual(licensing.ref_texts, {"LicenseRef-Example": "Permission is hereby granted."})
 
 
 class ArchivesTest(unittest.TestCase):
@@ -128,7 +128,7 @@ class ArchivesTest(unittest.TestCase):
                 os.utime(path, (stamp, stamp))
             os.chmod(os.path.join(folder, "bin/tool"), 0o775)
             written = []
-            for writer, suffix in ((writeZip, ".zip"), (writeTarGz, ".tar.gz")):
+            for writer, suffix in ((write_zip, ".zip"), (write_tar_gz, ".tar.gz")):
                 output = os.path.join(tempfile.gettempdir(), f"archive-test-{os.getpid()}-{stamp}{suffix}")
                 writer(folder, output, 1700000000)
                 with open(output, "rb") as archive:
@@ -144,11 +144,11 @@ class ReleaseCheckTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
         self.addCleanup(lambda: __import__("shutil").rmtree(self.folder))
-        self.mapPath = os.path.join(self.folder, "tool.map")
-        with open(self.mapPath, "w") as mapFile:
-            mapFile.write(LINK_MAP)
-        self.record = {"buildDir": "/build", "sourceDir": "/source", "deps": ["/deps"], "described": "tool",
-                       "binaries": {"bin/tool": self.mapPath}, "sourceDateEpoch": 1700000000}
+        self.map_path = os.path.join(self.folder, "tool.map")
+        with open(self.map_path, "w") as map_file:
+            map_file.write(LINK_MAP)
+        self.record = {"build_dir": "/build", "source_dir": "/source", "deps": ["/deps"], "described": "tool",
+                       "binaries": {"bin/tool": self.map_path}, "source_date_epoch": 1700000000}
 
     def failures(self, check, *arguments):
         checks = Checks()
@@ -157,37 +157,37 @@ class ReleaseCheckTest(unittest.TestCase):
 
     def test_every_archive_and_object_that_was_linked_needs_an_entry(self):
         listed = "Linked from:\n  lib/libQt6Core.a\n  /usr/lib/crt2.o\n  /usr/lib/x86_64-linux-gnu/libc.so.6\n"
-        self.assertEqual(self.failures(checkLinkedInputs, listed, self.record), [])
-        missing = self.failures(checkLinkedInputs, listed.replace("  lib/libQt6Core.a\n", ""), self.record)
+        self.assertEqual(self.failures(check_linked_inputs, listed, self.record), [])
+        missing = self.failures(check_linked_inputs, listed.replace("  lib/libQt6Core.a\n", ""), self.record)
         self.assertEqual(len(missing), 1)
         self.assertIn("/deps/lib/libQt6Core.a", missing[0])
 
-    def sbomFiles(self):
+    def sbom_files(self):
         staging = tempfile.mkdtemp(dir=self.folder)
         os.makedirs(os.path.join(staging, "bin"))
         component = Component("qt6-base", "6.4.2+dfsg-10", "6.4.2", "", True, inputs=["lib/libQt6Core.a"])
         licensing = Licensing("LGPL-3.0-only OR GPL-2.0-only", ["LGPL-3"], ["The Qt Company"], [], [])
-        files = {"bin/tool": b"\x7fELF", "THIRD-PARTY-NOTICES.txt": (componentHeading(component) + "\n").encode()}
+        files = {"bin/tool": b"\x7fELF", "THIRD-PARTY-NOTICES.txt": (component_heading(component) + "\n").encode()}
         for name, data in files.items():
             with open(os.path.join(staging, name), "wb") as target:
                 target.write(data)
-        package = {"fileName": "tool-1.0.0.zip", "described": "tool", "kind": "tool", "version": "1.0.0",
-                   "commit": "abc", "sourceDateEpoch": 1700000000}
-        files["tool.spdx.json"] = renderSbom(package, staging, "tool.spdx.json", [component],
+        package = {"file_name": "tool-1.0.0.zip", "described": "tool", "kind": "tool", "version": "1.0.0",
+                   "commit": "abc", "source_date_epoch": 1700000000}
+        files["tool.spdx.json"] = render_sbom(package, staging, "tool.spdx.json", [component],
                                              {"qt6-base": licensing}, {}).encode()
         return files
 
     def test_a_complete_sbom_passes(self):
-        self.assertEqual(self.failures(checkSbom, self.sbomFiles(), "tool.spdx.json", self.record), [])
+        self.assertEqual(self.failures(check_sbom, self.sbom_files(), "tool.spdx.json", self.record), [])
 
     def test_a_changed_file_or_a_component_missing_from_the_notices_fails(self):
-        changed = self.sbomFiles()
+        changed = self.sbom_files()
         changed["bin/tool"] = b"other bytes"
-        self.assertEqual(len(self.failures(checkSbom, changed, "tool.spdx.json", self.record)), 1)
-        unlisted = self.sbomFiles()
+        self.assertEqual(len(self.failures(check_sbom, changed, "tool.spdx.json", self.record)), 1)
+        unlisted = self.sbom_files()
         unlisted["THIRD-PARTY-NOTICES.txt"] = b"no components\n"
         # The notices' checksum and the components both differ.
-        self.assertEqual(len(self.failures(checkSbom, unlisted, "tool.spdx.json", self.record)), 2)
+        self.assertEqual(len(self.failures(check_sbom, unlisted, "tool.spdx.json", self.record)), 2)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Reads the version resource of a Windows executable back and compares it with what the build
-was given. Run with Debian's /usr/bin/python3 (python3-pefile).
+"""Reads the version resource of a Windows executable or simulator DLL back and compares it with
+what the build was given. Run with Debian's /usr/bin/python3 (python3-pefile).
 
-Usage: check-version-info.py EXE VERSION COMMIT"""
+Usage: check-version-info.py FILE VERSION COMMIT"""
+import os
 import sys
 
 import pefile
@@ -29,6 +30,15 @@ def read_version_info(path):
     return numbers, strings
 
 
+def expected_identity(file_name):
+    """What the file says it is: the tool, or the simulator standing in for a vendor library."""
+    if file_name == "enrolment-reader.exe":
+        return {"ProductName": "enrolment-reader", "FileDescription": "Lists and reads USB enrolment readers",
+                "OriginalFilename": file_name}
+    return {"ProductName": "enrolment-reader reader simulator", "OriginalFilename": file_name,
+            "FileDescription": f"enrolment-reader reader simulator: a stand-in for {file_name}, not for production"}
+
+
 def main():
     path, version, commit = sys.argv[1:4]
     numbers, strings = read_version_info(path)
@@ -39,12 +49,10 @@ def main():
     want = {
         "FileVersion": version,
         "ProductVersion": version,
-        "ProductName": "enrolment-reader",
-        "FileDescription": "Lists and reads USB enrolment readers",
-        "OriginalFilename": "enrolment-reader.exe",
         "LegalCopyright": "Copyright (c) The enrolment-reader authors. MIT License.",
         "Commit": commit,
     }
+    want.update(expected_identity(os.path.basename(path)))
     failures = [f"{key}: want {value!r}, got {strings.get(key)!r}"
                 for key, value in want.items() if strings.get(key) != value]
     failures += [f"fixed {key}: want {want_numbers}, got {value}"

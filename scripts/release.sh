@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every release artefact into dist/ (or $ENROLMENT_READER_DIST): for Windows i686 and
 # x86_64 the tool's ZIP and the simulator's ZIP, for Linux x86_64 the same as tar.gz, the two
-# source archives, and SHA256SUMS.
+# source archives, and SHA256SUMS (signed, as SHA256SUMS.asc, when ENROLMENT_READER_SIGNING_KEY
+# names a key of gpg's keyring).
 # Each binary package carries LICENSE, THIRD-PARTY-NOTICES.txt and BUILD-ENVIRONMENT.txt made from
 # the link of its binaries, and its SPDX document. SOURCE_DATE_EPOCH is the commit's date, so the
 # same commit gives the same bytes wherever it is built. Works in a git checkout and in an
@@ -51,7 +52,7 @@ package() {
     --kind "$([ "$component" = tool ] && echo tool || echo simulator)" --described "$described" \
     --staging "$stage" "${binaries[@]}" --build-dir "$build" --source-dir "$root" --deps "$prefix" \
     "${toolArgs[@]}" --version "$version" --commit "$commit" --source-date-epoch "$SOURCE_DATE_EPOCH" \
-    --relink "$relink" --output "$dist" --record "$records" >/dev/null
+    --relink "$relink" --output "$dist" --record "$records" --unpack-cache "$work/unpacked" >/dev/null
   echo "$name.$format" >&2
 }
 
@@ -121,5 +122,7 @@ mkdir -p "$work/sources"
   --output "$dist" >/dev/null
 
 (cd "$dist" && LC_ALL=C ls | grep -v '^SHA256SUMS$' | xargs sha256sum >SHA256SUMS)
+# SHA256SUMS.asc, with the key that ENROLMENT_READER_SIGNING_KEY names (none without it).
+"$release/sign-checksums.sh" "$dist"
 echo "release in $dist:" >&2
 cat "$dist/SHA256SUMS" >&2

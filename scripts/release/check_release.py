@@ -19,6 +19,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from link_inputs import read_link_map  # noqa: E402
+from sbom import NOT_DISTRIBUTED  # noqa: E402
 
 TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md"}
 SIMULATOR_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt"}
@@ -47,7 +48,13 @@ def read_package(path):
 
 
 def notice_components(notices):
-    return sorted(set(re.findall(r"^Component: (\S+) (\S+)$", notices, re.MULTILINE)))
+    """(name, version or None) of every component and bundled component the notices name."""
+    found = re.findall(r"^(?:Component|Bundled component): (\S+)(?: (\S+))?$", notices, re.MULTILINE)
+    return sorted({(name, version or None) for name, version in found})
+
+
+def notice_vendor_libraries(notices):
+    return sorted(set(re.findall(r"^Imported at run time, not in this package: (\S+)$", notices, re.MULTILINE)))
 
 
 def linked_from(notices):
@@ -69,11 +76,14 @@ def check_sbom(checks, name, files, sbom_name, record):
     info = sbom.get("creationInfo", {})
     checks.expect(info.get("created") == created and info.get("creators"),
                   f"{name}: SBOM creationInfo {info} is not from the source date {created}")
+    checks.expect(re.match(r"^3\.\d+$", info.get("licenseListVersion", "")) is not None
+                  and any(re.match(r"^Tool: \S+-\d+\.\d+\.\d+$", c) for c in info.get("creators", [])),
+                  f"{name}: SBOM creationInfo lacks the licence list version or the creator tool's version")
     packages = {p["SPDXID"]: p for p in sbom.get("packages", [])}
     ids = [p["SPDXID"] for p in sbom.get("packages", [])] + [f["SPDXID"] for f in sbom.get("files", [])]
     checks.expect(len(ids) == len(set(ids)), f"{name}: SBOM SPDXIDs are not unique")
     for package in packages.values():
-        missing = [key for key in ("name", "versionInfo", "downloadLocation", "licenseConcluded",
+        missing = [key for key in ("name", "downloadLocation", "licenseConcluded",
                                    "licenseDeclared", "copyrightText", "filesAnalyzed") if key not in package]
         checks.expect(not missing, f"{name}: SBOM package {package['SPDXID']} lacks {missing}")
     relationships = sbom.get("relationships", [])
@@ -92,13 +102,26 @@ def check_sbom(checks, name, files, sbom_name, record):
         data = files[path]
         want = {"SHA1": hashlib.sha1(data).hexdigest(), "SHA256": hashlib.sha256(data).hexdigest()}
         checks.expect(listed[path] == want, f"{name}: SBOM checksums of {path} are wrong")
-    link_types = {r["relatedSpdxElement"]: r["relationshipType"] for r in relationships
-                 if described and r["spdxElementId"] == described[0]
-                 and r["relationshipType"] in ("STATIC_LINK", "DYNAMIC_LINK")}
-    sbom_components = sorted({(packages[i]["name"], packages[i]["versionInfo"]) for i in link_types if i in packages})
+    binary_ids = {entry["SPDXID"] for entry in sbom.get("files", [])
+                  if entry["fileName"][len("./"):] in record["binaries"]}
+    links = [r for r in relationships if r["relationshipType"] in ("STATIC_LINK", "DYNAMIC_LINK")]
+    checks.expect(links and all(r["spdxElementId"] in binary_ids for r in links),
+                  f"{name}: SBOM link relationships do not all start from a binary file of the package")
+    linked = [packages[r["relatedSpdxElement"]] for r in links if r["relatedSpdxElement"] in packages]
+    vendor = [p for p in linked if p.get("comment", "").startswith(NOT_DISTRIBUTED)]
+    sbom_components = sorted({(p["name"], p.get("versionInfo")) for p in linked if p not in vendor})
     notices = files["THIRD-PARTY-NOTICES.txt"].decode()
     checks.expect(sbom_components == notice_components(notices),
                   f"{name}: SBOM components {sbom_components} differ from the notices' {notice_components(notices)}")
+    sbom_vendor = sorted({p["name"] for p in vendor if p["licenseConcluded"] == "NOASSERTION"})
+    checks.expect(sbom_vendor == notice_vendor_libraries(notices),
+                  f"{name}: SBOM vendor libraries {sbom_vendor} differ from the notices' "
+                  f"{notice_vendor_libraries(notices)}")
+    for package in linked:
+        purls = [r["referenceLocator"] for r in package.get("externalRefs", []) if r["referenceType"] == "purl"]
+        checks.expect(package in vendor or (len(purls) == 1 and (
+            not purls[0].startswith("pkg:deb/") or "distro=debian-12" in purls[0])),
+            f"{name}: SBOM package {package['SPDXID']} has purls {purls}, not one (a deb one naming its distro)")
     declared_refs = {e["licenseId"] for e in sbom.get("hasExtractedLicensingInfos", []) if e.get("extractedText")}
     used_refs = {ref for p in packages.values() for ref in re.findall(r"LicenseRef-[A-Za-z0-9.-]+", p["licenseConcluded"])}
     checks.expect(used_refs <= declared_refs, f"{name}: SBOM lacks the texts of {sorted(used_refs - declared_refs)}")
@@ -132,7 +155,7 @@ def check_package(checks, path, record):
 
 
 def check_sums(checks, dist):
-    artefacts = sorted(name for name in os.listdir(dist) if name != "SHA256SUMS")
+    artefacts = sorted(name for name in os.listdir(dist) if name not in ("SHA256SUMS", "SHA256SUMS.asc"))
     sums = {}
     if not os.path.exists(os.path.join(dist, "SHA256SUMS")):
         checks.expect(False, f"{dist} has no SHA256SUMS")

@@ -9,6 +9,8 @@ import subprocess
 from dataclasses import dataclass, field
 
 MANIFEST = "share/enrolment-reader-deps/components.json"
+# The Debian release that the components come from, as package URLs name it.
+DISTRIBUTION = "debian-12"
 
 
 class UntracedInput(Exception):
@@ -18,15 +20,22 @@ class UntracedInput(Exception):
 @dataclass
 class Component:
     name: str  # the Debian source package
-    version: str  # its exact Debian version
-    upstream_version: str
+    version: str  # its exact Debian version (of the binary package, for an installed one)
+    upstream_version: str  # the version of the upstream code that it carries
     copyright_file: str  # absolute path of its Debian copyright file
     built_from_source: bool  # built by the dependency script, or an installed Debian package
     shared: bool = False
     binary_packages: list = field(default_factory=list)
     inputs: list = field(default_factory=list)  # how the notices name what was linked
-    source_files: list = field(default_factory=list)
+    source_files: list = field(default_factory=list)  # absolute paths, of one built from source
     build_commands: list = field(default_factory=list)
+    source_version: str = ""  # the version of the Debian source package, where it differs
+    members: dict = field(default_factory=dict)  # input as named in inputs -> members taken from it
+
+    @property
+    def purl(self):
+        return (f"pkg:deb/debian/{self.name}@{self.source_version or self.version}"
+                f"?arch=source&distro={DISTRIBUTION}")
 
 
 def read_dependency_manifest(prefix):
@@ -42,7 +51,7 @@ def read_dependency_manifest(prefix):
             upstream_version=entry["upstream_version"],
             copyright_file=os.path.join(prefix, entry["copyright"]),
             built_from_source=True,
-            source_files=list(entry["source_files"]),
+            source_files=[os.path.join(prefix, f) for f in entry["source_files"]],
             build_commands=list(entry["build_commands"]),
         )
         for archive in entry["archives"] + entry.get("objects", []):
@@ -79,8 +88,15 @@ def _installed_source(package):
     fields = "${source:Package}\t${source:Version}\t${source:Upstream-Version}\t${Version}"
     output = subprocess.run(["dpkg-query", "-W", "-f", fields, package], check=True,
                             capture_output=True, text=True).stdout
-    source, source_version, upstream, version = output.split("\t")
-    return source, version, upstream
+    source, source_version, _, version = output.split("\t")
+    return source, source_version, version, upstream_of(version)
+
+
+def upstream_of(version):
+    """The upstream part of a Debian version: gcc-mingw-w64's binary packages are versioned
+    12.2.0-14+deb12u1+25.2+b1 (GCC 12.2.0), its source package 25.2."""
+    version = version.split(":", 1)[-1]
+    return version.rsplit("-", 1)[0] if "-" in version else version
 
 
 def _is_inside(path, folder):
@@ -102,7 +118,9 @@ def trace_components(link_inputs, own_folders, dependency_prefixes):
         if item.path in dependencies:
             component, archive = dependencies[item.path]
             component = components.setdefault(component.name, component)
-            component.inputs.append(archive)
+            if archive not in component.inputs:
+                component.inputs.append(archive)
+            component.members.setdefault(archive, []).extend(item.members)
         else:
             installed.append(item)
     owners = _dpkg_owners([item.path for item in installed])
@@ -110,18 +128,19 @@ def trace_components(link_inputs, own_folders, dependency_prefixes):
         package = owners.get(item.path)
         if package is None:
             raise UntracedInput(f"{item.path} belongs to no dependency prefix and no Debian package")
-        source, version, upstream = _installed_source(package)
+        source, source_version, version, upstream = _installed_source(package)
         package = package.split(":")[0]
         key = (source, item.shared)
         if key not in components:
             components[key] = Component(
                 name=source, version=version, upstream_version=upstream,
                 copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False,
-                shared=item.shared)
+                shared=item.shared, source_version=source_version)
         component = components[key]
         if package not in component.binary_packages:
             component.binary_packages.append(package)
         component.inputs.append(item.path)
+        component.members[item.path] = item.members or [os.path.basename(item.path)]
     for component in components.values():
         component.inputs.sort()
         component.binary_packages.sort()

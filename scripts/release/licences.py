@@ -10,6 +10,7 @@ import re
 from dataclasses import dataclass, field
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "licence-names.tsv")
+TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "licence-texts")
 COMMON_LICENCES = "/usr/share/common-licenses"
 
 
@@ -23,27 +24,40 @@ class LicenceTable:
     texts: dict = field(default_factory=dict)  # Debian licence name -> common-licenses files
     scopes: dict = field(default_factory=dict)  # source package -> linked source globs
     declared: dict = field(default_factory=dict)  # source package -> Debian licence names
+    by_member: set = field(default_factory=set)  # source packages whose file groups need a linked member
+    static_permissions: dict = field(default_factory=dict)  # source package -> (LicenseRef-, text file)
+    source_not_owed: dict = field(default_factory=dict)  # source package -> why no source is owed
+
+
+def table_rows(path):
+    """(line number, columns) of each row of a reviewed tab-separated table; # starts a comment."""
+    with open(path, encoding="utf-8") as table_file:
+        for number, line in enumerate(table_file, 1):
+            line = line.rstrip("\n")
+            if line and not line.startswith("#"):
+                yield number, line.split("\t")
 
 
 def read_table(path=TABLE):
     table = LicenceTable()
-    with open(path, encoding="utf-8") as table_file:
-        for number, line in enumerate(table_file, 1):
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            columns = line.split("\t")
-            kind = columns[0]
-            if kind == "licence" and len(columns) == 4:
-                name, expression, texts = columns[1:]
-                table.spdx[name] = expression
-                table.texts[name] = [] if texts == "-" else texts.split(",")
-            elif kind == "scope" and len(columns) == 3:
-                table.scopes[columns[1]] = columns[2].split()
-            elif kind == "declared" and len(columns) == 3:
-                table.declared[columns[1]] = [columns[2]]
-            else:
-                raise ValueError(f"{path}:{number}: malformed row")
+    for number, columns in table_rows(path):
+        kind = columns[0]
+        if kind == "licence" and len(columns) == 4:
+            name, expression, texts = columns[1:]
+            table.spdx[name] = expression
+            table.texts[name] = [] if texts == "-" else texts.split(",")
+        elif kind == "scope" and len(columns) == 3:
+            table.scopes[columns[1]] = columns[2].split()
+        elif kind == "declared" and len(columns) == 3:
+            table.declared[columns[1]] = [columns[2]]
+        elif kind == "file-groups-by-member" and len(columns) == 2:
+            table.by_member.add(columns[1])
+        elif kind == "source-not-owed" and len(columns) == 3:
+            table.source_not_owed[columns[1]] = columns[2]
+        elif kind == "static-permission" and len(columns) == 4:
+            table.static_permissions[columns[1]] = (columns[2], os.path.join(TEXTS, columns[3]))
+        else:
+            raise ValueError(f"{path}:{number}: malformed row")
     return table
 
 
@@ -129,7 +143,62 @@ def _combine(expressions):
     return " AND ".join(f"({e})" if " OR " in e or " AND " in e else e for e in unique)
 
 
-def licensing_of(source_package, copyright_text, table):
+def member_stem(path_or_member):
+    """The source file name stem an archive member or object was compiled from: automake names
+    members TARGET_a-STEM.o (lib64_libmingwex_a-gdtoa.o), CMake STEM.c.obj."""
+    name = os.path.basename(path_or_member)
+    if "_a-" in name or "_la-" in name:
+        name = name.split("-", 1)[1]
+    return name.split(".", 1)[0]
+
+
+def _names_single_file(pattern):
+    """A Files pattern that names one file (gmon.*, gcrt0.c), not a folder or a wildcard tree."""
+    last = pattern.rsplit("/", 1)[-1]
+    return bool(last) and last[0] not in "*?[" and "/" in pattern
+
+
+def _group_is_linked(patterns, scopes, excluded, linked):
+    """linked: None (every group in scope counts), or whether a single-file pattern names a
+    file that the link took."""
+    for pattern in patterns:
+        if any(fnmatch.fnmatch(pattern, glob) for glob in excluded):
+            continue
+        if not any(_covers(pattern, scope) for scope in scopes):
+            continue
+        if linked is None or not _names_single_file(pattern) or linked(pattern):
+            return True
+    return False
+
+
+def linked_by_stems(stems):
+    """The single-file patterns whose file name stem is that of a linked member or object."""
+    return lambda pattern: pattern.rsplit("/", 1)[-1].split(".", 1)[0] in stems
+
+
+def _with_static_permission(licensing, source_package, table, static):
+    if not static or source_package not in table.static_permissions:
+        return licensing
+    ref, path = table.static_permissions[source_package]
+    with open(path, encoding="utf-8") as text_file:
+        text = text_file.read().strip("\n")
+    licensing.expression = _combine([licensing.expression, ref])
+    licensing.ref_texts[ref] = text
+    licensing.paragraphs.append(f"{ref}: the permission that the statically linked files of "
+                                f"{source_package} add to their licence, in their own words:\n\n{text}")
+    return licensing
+
+
+def licensing_of(source_package, copyright_text, table, linked=None, static=False):
+    """linked: whether a single-file Files pattern names a file that the link took (for
+    example linked_by_stems), which decides for a package of the table's file-groups-by-member
+    rows; static: whether it is linked statically, which adds the package's static-permission."""
+    return _with_static_permission(_licensing_of(source_package, copyright_text, table,
+                                                 linked if source_package in table.by_member else None),
+                                   source_package, table, static)
+
+
+def _licensing_of(source_package, copyright_text, table, linked):
     if not is_machine_readable(copyright_text):
         if source_package not in table.declared:
             raise UnknownLicence(f"{source_package}: copyright file is not machine-readable and "
@@ -147,9 +216,8 @@ def licensing_of(source_package, copyright_text, table):
     paragraphs = parse_paragraphs(copyright_text)
     standalone = {p.get("license").split("\n")[0].strip(): p for p in paragraphs
                   if p.get("license") and not p.get("files")}
-    applying = [p for p in paragraphs if p.get("files") and any(
-        _covers(pattern, scope) for pattern in p.get("files").split() for scope in scopes
-        if not any(fnmatch.fnmatch(pattern, glob) for glob in excluded))]
+    applying = [p for p in paragraphs
+                if p.get("files") and _group_is_linked(p.get("files").split(), scopes, excluded, linked)]
     expressions, names, copyrights, texts, inline_texts = [], set(), set(), [], {}
     for paragraph in applying:
         line = paragraph.get("license").split("\n")[0]

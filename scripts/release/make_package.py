@@ -12,9 +12,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from archives import write_tar_gz, write_zip  # noqa: E402
-from components import UntracedInput, trace_components  # noqa: E402
-from licences import UnknownLicence, licensing_of, read_table  # noqa: E402
-from link_inputs import read_link_map  # noqa: E402
+from bundled import UnknownBundledComponent  # noqa: E402
+from components import UntracedInput  # noqa: E402
+from inventory import take_inventory  # noqa: E402
+from licences import UnknownLicence, read_table  # noqa: E402
 from notices import render_notices  # noqa: E402
 from sbom import SBOM_NAME_SUFFIX, render_sbom  # noqa: E402
 
@@ -42,6 +43,8 @@ def parse_arguments():
     parser.add_argument("--relink", required=True, help="how to relink, one paragraph")
     parser.add_argument("--output", required=True, help="folder for the package")
     parser.add_argument("--record", help="folder for a record of the package, read by check_release.py")
+    parser.add_argument("--unpack-cache", required=True,
+                        help="folder for QtCore's unpacked source, shared by the packages of a release")
     return parser.parse_args()
 
 
@@ -66,28 +69,29 @@ def render_environment(arguments, components):
     return "\n".join(lines) + "\n"
 
 
+def _named(inventory):
+    """What each binary contains, by name, as the notices list it."""
+    bundled_names = {part.attribution.id: part.name for part in inventory.bundled}
+    return {path: {"components": sorted({name for name, _ in parts["components"]}),
+                   "bundled": sorted(bundled_names[i] for i in parts["bundled"]),
+                   "vendor": parts["vendor"]}
+            for path, parts in inventory.binaries.items()}
+
+
 def main():
     arguments = parse_arguments()
     staging = arguments.staging
-    own_folders = [arguments.build_dir, arguments.source_dir]
-    table = read_table()
-    all_components, binaries = {}, {}
+    binaries = []
+    for binary in arguments.binary:
+        path, map_path = binary.split("=", 1)
+        binaries.append((path, os.path.join(staging, path), map_path))
     try:
-        for binary in arguments.binary:
-            path, map_path = binary.split("=", 1)
-            inputs = read_link_map(map_path, arguments.build_dir)
-            components = trace_components(inputs, own_folders, arguments.deps)
-            binaries[path] = sorted({c.name for c in components})
-            for component in components:
-                all_components.setdefault((component.name, component.shared), component)
-        components = sorted(all_components.values(), key=lambda c: (c.name, c.shared))
-        licensings = {}
-        for component in components:
-            with open(component.copyright_file, encoding="utf-8") as copyright_file:
-                licensings[component.name] = licensing_of(component.name, copyright_file.read(), table)
-    except (UntracedInput, UnknownLicence) as error:
+        inventory = take_inventory(binaries, arguments.build_dir, [arguments.build_dir, arguments.source_dir],
+                                   arguments.deps, read_table(), arguments.unpack_cache)
+    except (UntracedInput, UnknownLicence, UnknownBundledComponent) as error:
         print(f"make_package: {error}", file=sys.stderr)
         return 1
+    components = inventory.components
 
     package = {
         "file_name": f"{arguments.file_name}.{arguments.format}",
@@ -102,12 +106,13 @@ def main():
     }
     shutil.copyfile(os.path.join(arguments.source_dir, "LICENSE"), os.path.join(staging, "LICENSE"))
     with open(os.path.join(staging, NOTICES), "w", encoding="utf-8") as notices:
-        notices.write(render_notices(package, components, licensings, binaries))
+        notices.write(render_notices(package, components, inventory.licensings, inventory.bundled,
+                                     inventory.vendor, _named(inventory), inventory.not_owed))
     with open(os.path.join(staging, ENVIRONMENT), "w", encoding="utf-8") as environment:
         environment.write(render_environment(arguments, components))
     sbom_name = arguments.file_name + SBOM_NAME_SUFFIX
-    ref_texts = {ref: text for licensing in licensings.values() for ref, text in licensing.ref_texts.items()}
-    sbom = render_sbom(package, staging, sbom_name, components, licensings, ref_texts)
+    sbom = render_sbom(package, staging, sbom_name, components, inventory.licensings, inventory.ref_texts(),
+                       inventory.bundled, inventory.vendor, inventory.binaries)
     with open(os.path.join(staging, sbom_name), "w", encoding="utf-8") as sbom_file:
         sbom_file.write(sbom)
     output = os.path.join(arguments.output, package["file_name"])

@@ -1,0 +1,109 @@
+"""Everything one package's binaries contain besides the project's own code, read from their
+link maps and their import tables: the Debian components with their licences, the third-party
+code inside QtCore, and the vendor libraries that they import."""
+import fnmatch
+from dataclasses import dataclass, field
+
+from bundled import QtSource, bundled_components, unpack_source
+from components import trace_components
+from licences import UnknownLicence, licensing_of, linked_by_stems, member_stem
+from link_inputs import read_link_map
+from vendor_imports import imported_libraries, vendor_imports
+
+QT_PACKAGE = "qt6-base"
+
+
+@dataclass
+class Inventory:
+    components: list  # Debian components, sorted by (name, shared)
+    licensings: dict  # (name, shared) -> Licensing
+    bundled: list  # BundledComponent, sorted by attribution id
+    vendor: list  # VendorLibrary
+    binaries: dict  # binary path in the package -> {"components", "bundled", "vendor"}
+    not_owed: dict = field(default_factory=dict)  # installed source package -> why no source is owed
+
+    def ref_texts(self):
+        texts = {ref: text for licensing in self.licensings.values() for ref, text in licensing.ref_texts.items()}
+        for part in self.bundled:
+            if part.attribution.licence.startswith("LicenseRef-"):
+                texts[part.attribution.licence] = part.licence_text
+        return texts
+
+
+def _qt_source(component, unpack_cache):
+    dsc = [f for f in component.source_files if f.endswith(".dsc")]
+    if len(dsc) != 1:
+        raise UnknownLicence(f"{QT_PACKAGE}: the dependency record names {len(dsc)} .dsc files, not one")
+    return QtSource(unpack_source(dsc[0], unpack_cache))
+
+
+def _licensing(component, table, qt_source):
+    members = [member for taken in component.members.values() for member in taken]
+    if qt_source is not None:
+        files = qt_source.linked_own_files(members)
+        linked = lambda pattern: any(fnmatch.fnmatch(path, pattern) for path in files)  # noqa: E731
+    else:
+        linked = linked_by_stems({member_stem(member) for member in members})
+    with open(component.copyright_file, encoding="utf-8") as copyright_file:
+        return licensing_of(component.name, copyright_file.read(), table, linked=linked,
+                            static=not component.shared)
+
+
+def take_inventory(binaries, build_dir, own_folders, deps, table, unpack_cache):
+    """binaries: [(path in the package, path of the staged binary, its link map)]."""
+    merged, bundled, vendor, per_binary = {}, {}, {}, {}
+    qt_sources = {}
+    for path, staged, map_path in binaries:
+        inputs = read_link_map(map_path, build_dir)
+        found = trace_components(inputs, own_folders, deps)
+        parts = {"components": [], "bundled": [], "vendor": []}
+        for component in found:
+            key = (component.name, component.shared)
+            parts["components"].append(key)
+            if key in merged:
+                _merge(merged[key], component)
+            else:
+                merged[key] = component
+            if component.name == QT_PACKAGE and component.built_from_source:
+                sources = tuple(component.source_files)
+                if sources not in qt_sources:
+                    qt_sources[sources] = _qt_source(component, unpack_cache)
+                for part in bundled_components(qt_sources[sources], component.members):
+                    parts["bundled"].append(part.attribution.id)
+                    if part.attribution.id in bundled:
+                        _merge_inputs(bundled[part.attribution.id].inputs, part.inputs)
+                    else:
+                        bundled[part.attribution.id] = part
+        for library in vendor_imports(imported_libraries(staged)):
+            parts["vendor"].append(library.name)
+            vendor[library.name] = library
+        per_binary[path] = parts
+    components = sorted(merged.values(), key=lambda c: (c.name, c.shared))
+    licensings = {(c.name, c.shared): _licensing(c, table, qt_sources.get(tuple(c.source_files)))
+                  for c in components}
+    not_owed = {}
+    for component in components:
+        if not component.built_from_source:
+            if component.name not in table.source_not_owed:
+                raise UnknownLicence(f"{component.name} is linked from the build machine's packages and the "
+                                     "licence table does not say why no source is owed for it")
+            not_owed[component.name] = table.source_not_owed[component.name]
+    return Inventory(components, licensings, sorted(bundled.values(), key=lambda b: b.attribution.id),
+                     sorted(vendor.values(), key=lambda v: v.name), per_binary, not_owed)
+
+
+def _merge_inputs(into, more):
+    into.extend(item for item in more if item not in into)
+    into.sort()
+
+
+def _merge(into, component):
+    """The same component linked into two binaries of a package: what each took, together."""
+    _merge_inputs(into.inputs, component.inputs)
+    for name, members in component.members.items():
+        known = into.members.setdefault(name, [])
+        known.extend(member for member in members if member not in known)
+    for package in component.binary_packages:
+        if package not in into.binary_packages:
+            into.binary_packages.append(package)
+    into.binary_packages.sort()

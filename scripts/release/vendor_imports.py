@@ -1,0 +1,43 @@
+"""Which of the vendor's SDK libraries a binary imports, read from the binary itself: the import
+table of a Windows executable or DLL, the NEEDED entries of an ELF file. The vendor's libraries
+are bound at load time and never part of a package: the user installs them."""
+import subprocess
+from dataclasses import dataclass
+
+
+@dataclass(frozen=True)
+class VendorLibrary:
+    name: str  # as the SBOM names the package
+    file_names: tuple  # the file a binary imports, on each system
+    description: str
+
+
+VENDOR_LIBRARIES = (
+    VendorLibrary("HCUsbSDK", ("HCUsbSDK.dll", "libHCUsbSDK.so"), "the vendor's USB SDK of the card readers"),
+    VendorLibrary("FPModule_SDK", ("FPModule_SDK.dll", "libFPModule_SDK.so"),
+                  "the vendor's SDK of the fingerprint modules"),
+)
+
+
+def imported_libraries(path):
+    """File names of the shared libraries that a binary imports."""
+    with open(path, "rb") as binary:
+        magic = binary.read(4)
+    if magic[:2] == b"MZ":
+        import pefile  # Debian's python3-pefile, for /usr/bin/python3
+
+        pe = pefile.PE(path, fast_load=True)
+        pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
+        return sorted(entry.dll.decode() for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []))
+    if magic == b"\x7fELF":
+        output = subprocess.run(["readelf", "--dynamic", "--wide", path], check=True,
+                                capture_output=True, text=True).stdout
+        return sorted(line.split("[", 1)[1].rstrip("]").strip() for line in output.splitlines()
+                      if "(NEEDED)" in line)
+    raise ValueError(f"{path} is neither a Windows nor an ELF binary")
+
+
+def vendor_imports(imported):
+    """The vendor libraries among imported file names (compared without case, as Windows does)."""
+    names = {name.lower() for name in imported}
+    return [library for library in VENDOR_LIBRARIES if any(f.lower() in names for f in library.file_names)]

@@ -16,11 +16,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bundled  # noqa: E402
 import components  # noqa: E402
 from archives import write_tar_gz, write_zip  # noqa: E402
-from check_release import Checks, check_linked_inputs, check_sbom  # noqa: E402
+from check_release import Checks, check_linked_inputs, check_sbom, check_whole_when_passed_on  # noqa: E402
 from components import Component, UntracedInput, trace_components, upstream_of  # noqa: E402
 from licences import LicenceTable, Licensing, UnknownLicence, licensing_of, linked_by_stems, member_stem  # noqa: E402
 from link_inputs import LinkInput, read_link_map  # noqa: E402
-from notices import component_heading, vendor_heading  # noqa: E402
+from notices import component_heading, render_notices, vendor_heading  # noqa: E402
 from sbom import render_sbom  # noqa: E402
 from vendor_imports import VENDOR_LIBRARIES, vendor_imports  # noqa: E402
 
@@ -449,6 +449,39 @@ class LinkedGroupsTest(unittest.TestCase):
         self.assertEqual(static.expression, "LGPL-2.1-or-later AND LicenseRef-glibc-link-exception")
         self.assertEqual(static.ref_texts, {"LicenseRef-glibc-link-exception": "unlimited permission to link"})
         self.assertEqual(licensing_of("glibc", copyright_text, self.table).expression, "LGPL-2.1-or-later")
+
+
+class NoticesTest(unittest.TestCase):
+    package = {"file_name": "tool-1.0.0.zip", "described": "tool", "version": "1.0.0", "commit": "abc",
+               "source_archive": "enrolment-reader-1.0.0-source.tar.gz",
+               "third_party_source_archive": "enrolment-reader-1.0.0-third-party-source.tar.gz",
+               "relink": ["1. Unpack."]}
+
+    def notices(self, name, built_from_source):
+        component = Component(name, "1.0", "1.0", "", built_from_source, binary_packages=[name + "-dev"],
+                              inputs=["lib/lib.a"])
+        licensing = Licensing("LGPL-3.0-only", ["LGPL-3"], ["The Authors"], [], [])
+        binaries = {"bin/tool": {"components": [name], "bundled": [], "vendor": ["HCUsbSDK"]}}
+        return render_notices(self.package, [component], {(name, False): licensing}, [], VENDOR_LIBRARIES[:1],
+                              binaries, {} if built_from_source else {name: "it asks for none."})
+
+    def failures(self, notices):
+        checks = Checks()
+        check_whole_when_passed_on(checks, "tool-1.0.0.zip", notices)
+        return checks.failures
+
+    def test_a_package_with_qtcore_says_what_passing_it_on_asks(self):
+        notices = self.notices("qt6-base", True)
+        self.assertEqual(self.failures(notices), [])
+        self.assertIn("qt6-base from it", " ".join(notices.split()))
+        self.assertEqual(len(self.failures(notices.replace("three years", "two years"))), 1)
+        self.assertIn(vendor_heading(VENDOR_LIBRARIES[0]), notices)
+
+    def test_a_package_without_it_says_why_no_source_is_owed(self):
+        notices = " ".join(self.notices("mingw-w64", False).split())
+        self.assertNotIn("passes this package on", notices)
+        self.assertIn("link none of them", notices)
+        self.assertIn("- mingw-w64: it asks for none.", notices)
 
 
 class VendorImportsTest(unittest.TestCase):

@@ -396,7 +396,7 @@ class BundledTracingTest(unittest.TestCase):
         self.assertEqual(files, {"src/corelib/tools/qhash.h", "src/corelib/text/qlocale.cpp"})
 
 
-MINGW_COPYRIGHT = """Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+MINGW_COPYRIGHT = COPYRIGHT.splitlines()[0] + """
 
 Files: *
 Copyright: 2009 the mingw-w64 project
@@ -487,7 +487,7 @@ class NoticesTest(unittest.TestCase):
 class VendorImportsTest(unittest.TestCase):
     def test_the_vendor_libraries_among_the_imports(self):
         found = vendor_imports(["KERNEL32.dll", "hcusbsdk.DLL", "msvcrt.dll"])
-        self.assertEqual([library.name for library in found], ["HCUsbSDK"])
+        self.assertEqual([(library.name, library.file_names) for library in found], [("HCUsbSDK", ("HCUsbSDK.dll",))])
         found = vendor_imports(["libFPModule_SDK.so", "libHCUsbSDK.so", "libc.so.6"])
         self.assertEqual([library.name for library in found], ["HCUsbSDK", "FPModule_SDK"])
 

@@ -1,6 +1,7 @@
 """Which of the vendor's SDK libraries a binary imports, read from the binary itself: the import
 table of a Windows executable or DLL, the NEEDED entries of an ELF file. The vendor's libraries
 are bound at load time and never part of a package: the user installs them."""
+import dataclasses
 import subprocess
 from dataclasses import dataclass
 
@@ -38,6 +39,8 @@ def imported_libraries(path):
 
 
 def vendor_imports(imported):
-    """The vendor libraries among imported file names (compared without case, as Windows does)."""
+    """The vendor libraries among imported file names (compared without case, as Windows does),
+    each with the file name that the binary imports."""
     names = {name.lower() for name in imported}
-    return [library for library in VENDOR_LIBRARIES if any(f.lower() in names for f in library.file_names)]
+    return [dataclasses.replace(library, file_names=tuple(f for f in library.file_names if f.lower() in names))
+            for library in VENDOR_LIBRARIES if any(f.lower() in names for f in library.file_names)]

@@ -2,6 +2,7 @@
 link maps and their import tables: the Debian components with their licences, the third-party
 code inside QtCore, and the vendor libraries that they import."""
 import fnmatch
+import re
 from dataclasses import dataclass, field
 
 from bundled import QtSource, bundled_components, unpack_source
@@ -84,12 +85,28 @@ def take_inventory(binaries, build_dir, own_folders, deps, table, unpack_cache):
     not_owed = {}
     for component in components:
         if not component.built_from_source:
-            if component.name not in table.source_not_owed:
-                raise UnknownLicence(f"{component.name} is linked from the build machine's packages and the "
-                                     "licence table does not say why no source is owed for it")
-            not_owed[component.name] = table.source_not_owed[component.name]
+            not_owed[component.name] = _why_no_source_is_owed(component, licensings, table)
     return Inventory(components, licensings, sorted(bundled.values(), key=lambda b: b.attribution.id),
                      sorted(vendor.values(), key=lambda v: v.name), per_binary, not_owed)
+
+
+# A licence term that asks for the source of what is passed on, unless an exception goes WITH it.
+_COPYLEFT = re.compile(r"^(A|L)?GPL-")
+
+
+def _why_no_source_is_owed(component, licensings, table):
+    """The table's reason why an installed component needs no source in the release; a copyleft
+    term without an exception in what is linked statically makes that reason untrue."""
+    if component.name not in table.source_not_owed:
+        raise UnknownLicence(f"{component.name} is linked from the build machine's packages and the "
+                             "licence table does not say why no source is owed for it")
+    expression = licensings[(component.name, component.shared)].expression
+    terms = [t.strip() for t in re.split(r"\(|\)|\bAND\b|\bOR\b", expression) if t.strip()]
+    if not component.shared and component.name not in table.static_permissions and any(
+            _COPYLEFT.match(term) and " WITH " not in term for term in terms):
+        raise UnknownLicence(f"{component.name} is linked statically under {expression}, which asks for its "
+                             "source: build it from source, so that the third-party archive holds it")
+    return table.source_not_owed[component.name]
 
 
 def _merge_inputs(into, more):

@@ -3,9 +3,10 @@
 - enrolment-reader-VERSION-source.tar.gz: the project's files at the commit, with
   source-identity.txt (commit, source date, version), from which the same packages build
   without a git checkout;
-- enrolment-reader-VERSION-third-party-source.tar.gz: the Debian source packages of every
-  library linked statically, as the dependency script fetched them, with its record of each
-  dependency prefix (components.json: versions, archives and the exact build commands)."""
+- enrolment-reader-VERSION-third-party-source.tar.gz: the Debian source packages of the
+  libraries that the dependency script builds and that are linked statically, as it fetched
+  them, with its record of each dependency prefix (components.json: versions, archives and the
+  exact build commands)."""
 import argparse
 import json
 import os

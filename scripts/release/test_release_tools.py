@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import bundled  # noqa: E402
 import components  # noqa: E402
+import inventory  # noqa: E402
 from archives import write_tar_gz, write_zip  # noqa: E402
 from check_release import Checks, check_linked_inputs, check_sbom, check_whole_when_passed_on  # noqa: E402
 from components import Component, UntracedInput, trace_components, upstream_of  # noqa: E402
@@ -482,6 +483,25 @@ class NoticesTest(unittest.TestCase):
         self.assertNotIn("passes this package on", notices)
         self.assertIn("link none of them", notices)
         self.assertIn("- mingw-w64: it asks for none.", notices)
+
+
+class SourceNotOwedTest(unittest.TestCase):
+    def test_the_reason_holds_only_without_copyleft_in_what_is_linked_statically(self):
+        table = LicenceTable(source_not_owed={"gcc-12": "the exception.", "mingw-w64": "permissive."})
+        cases = [("gcc-12", "GPL-3.0-or-later WITH GCC-exception-3.1", False, "the exception."),
+                 ("mingw-w64", "LicenseRef-Lucent AND ZPL-2.1", False, "permissive."),
+                 ("mingw-w64", "GPL-2.0-or-later AND ZPL-2.1", False, "asks for its source"),
+                 ("mingw-w64", "(LGPL-2.1-or-later OR MIT) AND ZPL-2.1", False, "asks for its source"),
+                 ("mingw-w64", "GPL-2.0-or-later", True, "permissive."),
+                 ("glibc", "LGPL-2.1-or-later", False, "does not say why")]
+        for name, expression, shared, outcome in cases:
+            component = Component(name, "1", "1", "", False, shared=shared)
+            licensings = {(name, shared): Licensing(expression, [], [], [], [])}
+            if outcome.endswith("."):
+                self.assertEqual(inventory._why_no_source_is_owed(component, licensings, table), outcome)
+            else:
+                with self.assertRaisesRegex(UnknownLicence, outcome):
+                    inventory._why_no_source_is_owed(component, licensings, table)
 
 
 class VendorImportsTest(unittest.TestCase):

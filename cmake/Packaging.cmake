@@ -5,6 +5,8 @@ install(TARGETS HCUsbSDK FPModule_SDK
   RUNTIME DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL
   LIBRARY DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT tool)
+# The JSON Schema of every document the tool prints, for the launching program's own checks.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/schema/" DESTINATION schema COMPONENT tool FILES_MATCHING PATTERN "*.schema.json")
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT tool)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT simulator EXCLUDE_FROM_ALL)
 

@@ -19,7 +19,8 @@ for argument in "$@"; do
 done
 
 ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
-  libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine python3-pefile gnupg \
+  libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
+  python3-jsonschema gnupg \
   clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
 
 if [ "$release" = 1 ]; then

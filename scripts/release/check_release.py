@@ -21,7 +21,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from link_inputs import read_link_map  # noqa: E402
 from sbom import NOT_DISTRIBUTED  # noqa: E402
 
-TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md"}
+SCHEMA_FILES = {f"schema/{name}.schema.json" for name in ("enrolment-reader", "device-list", "card", "fingerprint", "error")}
+TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md"} | SCHEMA_FILES
 SIMULATOR_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt"}
 
 

@@ -1,12 +1,14 @@
 #include "tests/e2e/tool_runner.hpp"
 #include "tests/support/argument_vector.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
@@ -86,11 +88,26 @@ const ToolUnderTest& ToolUnderTest::instance() {
 
 ToolUnderTest::ToolUnderTest()
     : executable_(variable("ENROLMENT_READER_E2E_EXE", ENROLMENT_READER_NATIVE_EXE)),
+      documentsFolder_(variable("ENROLMENT_READER_E2E_DOCUMENTS", "")),
       windows_(variable("ENROLMENT_READER_E2E_WINDOWS", "0") == "1"),
       deadlineSeconds_(std::stoi(variable("ENROLMENT_READER_E2E_DEADLINE", "60"))) {
   std::istringstream words(variable("ENROLMENT_READER_E2E_LAUNCHER", ""));
   for (std::string word; words >> word;) {
     launcher_.push_back(word);
+  }
+}
+
+void ToolUnderTest::collect(const std::string& out) const {
+  if (documentsFolder_.empty() || out.empty()) {
+    return;
+  }
+  static std::atomic<unsigned> runs{0};
+  std::filesystem::create_directories(documentsFolder_);
+  const std::string name = documentsFolder_ + "/" + std::to_string(getpid()) + "-" + std::to_string(++runs) + ".out";
+  std::ofstream file(name, std::ios::binary);
+  file << out;
+  if (!file.flush()) {
+    throw std::runtime_error("cannot keep the output in " + name);
   }
 }
 
@@ -202,5 +219,6 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
     std::ifstream file(outputFile, std::ios::binary);
     result.out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
+  collect(result.out);
   return result;
 }

@@ -28,6 +28,8 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 ///   ENROLMENT_READER_E2E_EXE       the executable (default: the native build's)
 ///   ENROLMENT_READER_E2E_LAUNCHER  words put before it, e.g. "wine"
 ///   ENROLMENT_READER_E2E_WINDOWS   "1" for a Windows build: CR LF line ends, Z: paths
+///   ENROLMENT_READER_E2E_DOCUMENTS a folder that receives each run's standard output as a file
+///                                  of its own, for the checks of the output contract
 class ToolUnderTest {
 public:
   static const ToolUnderTest& instance();
@@ -51,8 +53,12 @@ public:
 private:
   ToolUnderTest();
 
+  /// Keeps what one run printed in the documents folder, when one is named.
+  void collect(const std::string& out) const;
+
   std::string executable_;
   std::vector<std::string> launcher_;
+  std::string documentsFolder_;
   bool windows_ = false;
   int deadlineSeconds_ = 60;
 };

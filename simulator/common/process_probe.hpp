@@ -14,4 +14,8 @@ std::string probeLibrary(const std::string& name);
 /// that is a file; nothing when it is not (a pipe has no position).
 std::string standardOutputPosition();
 
+/// The end of the calling thread's stack, the one past its outermost frame: from a local of the
+/// caller up to it lie the frames of every call that led to the caller. Null when unknown.
+const unsigned char* stackEnd();
+
 } // namespace sim

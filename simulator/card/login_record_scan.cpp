@@ -1,0 +1,73 @@
+#include "simulator/card/login_record_scan.hpp"
+
+#include "readers/card/usb_sdk.h"
+#include "simulator/common/process_probe.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+// The search reads the callers' frames byte by byte, their unused gaps included: the address
+// sanitizer's guards around their locals are not faults of the tool.
+#if defined(__GNUC__)
+#define SIM_WHOLE_FRAMES __attribute__((noinline, no_sanitize("address")))
+#elif defined(_MSC_VER)
+#define SIM_WHOLE_FRAMES __declspec(noinline) __declspec(no_sanitize_address)
+#else
+#define SIM_WHOLE_FRAMES
+#endif
+
+namespace sim {
+namespace {
+
+enum class Found { absent, zero, held };
+
+SIM_WHOLE_FRAMES std::uint32_t littleEndian32(const volatile unsigned char* bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, const unsigned char* end) {
+  Found found = Found::absent;
+  const std::uint32_t header[] = {sizeof(UsbLoginInfo), USB_LOGIN_MODE, USB_CARD_READER_VENDOR_ID,
+                                  USB_CARD_READER_PRODUCT_ID};
+  const std::size_t step = alignof(UsbLoginInfo);
+  const auto start = reinterpret_cast<std::uintptr_t>(from);
+  const volatile unsigned char* record = from + (step - start % step) % step;
+  for (; end - record >= static_cast<std::ptrdiff_t>(sizeof(UsbLoginInfo)); record += step) {
+    bool matches = true;
+    for (std::size_t field = 0; matches && field < 4; ++field) {
+      matches = littleEndian32(record + 4 * field) == header[field];
+    }
+    if (!matches) {
+      continue;
+    }
+    found = found == Found::absent ? Found::zero : found;
+    for (std::size_t index = 0; index < sizeof(UsbLoginInfo::password); ++index) {
+      if (record[offsetof(UsbLoginInfo, password) + index] != 0) {
+        found = Found::held;
+      }
+    }
+  }
+  return found;
+}
+
+} // namespace
+
+std::string loginRecordsOnStack() {
+  const unsigned char here = 0;
+  const unsigned char* end = stackEnd();
+  if (end == nullptr || end <= &here) {
+    return " login_password=unknown";
+  }
+  switch (searchFrames(&here, end)) {
+  case Found::absent:
+    return " login_password=absent";
+  case Found::zero:
+    return " login_password=zero";
+  case Found::held:
+    break;
+  }
+  return " login_password=held";
+}
+
+} // namespace sim

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The search reads the callers' frames byte by byte, their unused gaps included: the address
 // sanitizer's guards around their locals are not faults of the tool.
@@ -19,15 +20,27 @@
 namespace sim {
 namespace {
 
-enum class Found { absent, zero, held };
+enum class Found { Absent, Zero, Held };
 
 SIM_WHOLE_FRAMES std::uint32_t littleEndian32(const volatile unsigned char* bytes) {
   return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
          std::uint32_t{bytes[3]} << 24;
 }
 
-SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, const unsigned char* end) {
-  Found found = Found::absent;
+/// Whether the `size` bytes at `field` are `text` followed by zeros.
+SIM_WHOLE_FRAMES bool fieldHolds(const volatile unsigned char* field, std::size_t size, const std::string& text) {
+  for (std::size_t index = 0; index < size; ++index) {
+    const unsigned char expected = index < text.size() ? static_cast<unsigned char>(text[index]) : 0;
+    if (field[index] != expected) {
+      return false;
+    }
+  }
+  return true;
+}
+
+SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, const unsigned char* end,
+                                    const std::string& password) {
+  Found found = Found::Absent;
   const std::uint32_t header[] = {sizeof(UsbLoginInfo), USB_LOGIN_MODE, USB_CARD_READER_VENDOR_ID,
                                   USB_CARD_READER_PRODUCT_ID};
   const std::size_t step = alignof(UsbLoginInfo);
@@ -41,11 +54,12 @@ SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, const un
     if (!matches) {
       continue;
     }
-    found = found == Found::absent ? Found::zero : found;
-    for (std::size_t index = 0; index < sizeof(UsbLoginInfo::password); ++index) {
-      if (record[offsetof(UsbLoginInfo, password) + index] != 0) {
-        found = Found::held;
-      }
+    const volatile unsigned char* passwordField = record + offsetof(UsbLoginInfo, password);
+    if (!password.empty() && fieldHolds(passwordField, sizeof(UsbLoginInfo::password), password)) {
+      return Found::Held;
+    }
+    if (fieldHolds(passwordField, sizeof(UsbLoginInfo::password), std::string())) {
+      found = Found::Zero;
     }
   }
   return found;
@@ -53,18 +67,18 @@ SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, const un
 
 } // namespace
 
-std::string loginRecordsOnStack() {
+std::string loginRecordsOnStack(const std::string& password) {
   const unsigned char here = 0;
   const unsigned char* end = stackEnd();
   if (end == nullptr || end <= &here) {
     return " login_password=unknown";
   }
-  switch (searchFrames(&here, end)) {
-  case Found::absent:
+  switch (searchFrames(&here, end, password)) {
+  case Found::Absent:
     return " login_password=absent";
-  case Found::zero:
+  case Found::Zero:
     return " login_password=zero";
-  case Found::held:
+  case Found::Held:
     break;
   }
   return " login_password=held";

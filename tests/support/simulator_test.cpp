@@ -7,7 +7,7 @@
 SimulatorTest::SimulatorTest(const std::string& prefix) : scratch_(prefix) {}
 
 std::string SimulatorTest::writeScenario(const std::string& text) const {
-  const std::string path = directory() + "/scenario.txt";
+  std::string path = directory() + "/scenario.txt";
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -38,7 +38,7 @@ SIM_WHOLE_FRAMES bool fieldHolds(const volatile unsigned char* field, std::size_
   return true;
 }
 
-SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, const unsigned char* end,
+SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, std::uintptr_t end,
                                     const std::string& password) {
   Found found = Found::Absent;
   const std::uint32_t header[] = {sizeof(UsbLoginInfo), USB_LOGIN_MODE, USB_CARD_READER_VENDOR_ID,
@@ -46,7 +46,7 @@ SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, const un
   const std::size_t step = alignof(UsbLoginInfo);
   const auto start = reinterpret_cast<std::uintptr_t>(from);
   const volatile unsigned char* record = from + (step - start % step) % step;
-  for (; end - record >= static_cast<std::ptrdiff_t>(sizeof(UsbLoginInfo)); record += step) {
+  for (; end - reinterpret_cast<std::uintptr_t>(record) >= sizeof(UsbLoginInfo); record += step) {
     bool matches = true;
     for (std::size_t field = 0; matches && field < 4; ++field) {
       matches = littleEndian32(record + 4 * field) == header[field];
@@ -69,8 +69,8 @@ SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, const un
 
 std::string loginRecordsOnStack(const std::string& password) {
   const unsigned char here = 0;
-  const unsigned char* end = stackEnd();
-  if (end == nullptr || end <= &here) {
+  const std::uintptr_t end = stackEnd();
+  if (end <= reinterpret_cast<std::uintptr_t>(&here) + sizeof(UsbLoginInfo)) {
     return " login_password=unknown";
   }
   switch (searchFrames(&here, end, password)) {

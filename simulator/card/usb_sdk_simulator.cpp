@@ -30,9 +30,10 @@ SdkState& state() {
 }
 
 /// Traces one call and, as an SDK keeps a log of its own, writes it to the open log file.
-void traceCall(const std::string& call) {
-  const std::string line =
-      state().scenario.scanLoginRecords ? call + sim::loginRecordsOnStack(state().scenario.password) : call;
+void traceCall(std::string line) {
+  if (state().scenario.scanLoginRecords) {
+    line.insert(std::min(line.find(' '), line.size()), sim::loginRecordsOnStack(state().scenario.password));
+  }
   sim::trace(line);
   if (std::FILE* log = state().log) {
     static_cast<void>(std::fputs((line + "\n").c_str(), log));

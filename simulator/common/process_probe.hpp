@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What the simulator can tell of the process that loaded it.
@@ -14,8 +15,8 @@ std::string probeLibrary(const std::string& name);
 /// that is a file; nothing when it is not (a pipe has no position).
 std::string standardOutputPosition();
 
-/// The end of the calling thread's stack, the one past its outermost frame: from a local of the
-/// caller up to it lie the frames of every call that led to the caller. Null when unknown.
-const unsigned char* stackEnd();
+/// The address just past the calling thread's stack, beyond its outermost frame: from a local of
+/// the caller up to it lie the frames of every call that led to the caller. 0 when unknown.
+std::uintptr_t stackEnd();
 
 } // namespace sim

@@ -20,16 +20,16 @@ std::string standardOutputPosition() {
   return position < 0 ? "" : " stdout_bytes=" + std::to_string(position);
 }
 
-const unsigned char* stackEnd() {
+std::uintptr_t stackEnd() {
   pthread_attr_t attributes;
   if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
-    return nullptr;
+    return 0;
   }
   void* lowest = nullptr;
   std::size_t size = 0;
   const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
   pthread_attr_destroy(&attributes);
-  return known ? static_cast<const unsigned char*>(lowest) + size : nullptr;
+  return known ? reinterpret_cast<std::uintptr_t>(lowest) + size : 0;
 }
 
 } // namespace sim

@@ -27,11 +27,11 @@ std::string standardOutputPosition() {
   return " stdout_bytes=" + std::to_string(position.QuadPart);
 }
 
-const unsigned char* stackEnd() {
+std::uintptr_t stackEnd() {
   ULONG_PTR lowest = 0;
   ULONG_PTR highest = 0;
   GetCurrentThreadStackLimits(&lowest, &highest);
-  return reinterpret_cast<const unsigned char*>(highest);
+  return highest;
 }
 
 } // namespace sim

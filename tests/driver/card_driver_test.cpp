@@ -13,20 +13,7 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-class CardDriver : public DriverTest {
-protected:
-  /// Each call of the trace with what the login records on its callers' stack held then.
-  std::vector<std::string> loginPasswordSeen() const {
-    std::vector<std::string> seen;
-    for (const std::string& line : trace()) {
-      const std::size_t field = line.find(" login_password=");
-      const std::size_t end = line.find(' ', field + 1);
-      seen.push_back(line.substr(0, line.find(' ')) + " " +
-                     (field == std::string::npos ? "untraced" : line.substr(field + 16, end - field - 16)));
-    }
-    return seen;
-  }
-};
+class CardDriver : public DriverTest {};
 
 /// The descriptors this process has open, counted from the system's view of it.
 std::size_t openDescriptors() {
@@ -160,7 +147,7 @@ TEST_F(CardDriver, OnlyTheLoginCallSeesThePasswordInTheLoginRecord) {
       reader.capture("1-SIM0001", 34);
     } catch (const std::runtime_error&) {
     }
-    std::vector<std::string> seen = loginPasswordSeen();
+    std::vector<std::string> seen = callsWithField("login_password");
     ASSERT_GE(seen.size(), 2u) << each.failing;
     // Outside the capture no record need be left; none may hold the password.
     EXPECT_THAT(seen.front(), ::testing::StartsWith("USB_SDK_Init ")) << each.failing;

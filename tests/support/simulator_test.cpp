@@ -28,3 +28,18 @@ std::string SimulatorTest::traceLine(std::size_t index) const {
 std::vector<std::string> SimulatorTest::calls() const {
   return callNames(trace());
 }
+
+std::vector<std::string> SimulatorTest::callsWithField(const std::string& name) const {
+  std::vector<std::string> calls;
+  const std::string key = " " + name + "=";
+  for (const std::string& line : trace()) {
+    std::string value = "-";
+    const std::size_t field = line.find(key);
+    if (field != std::string::npos) {
+      const std::size_t start = field + key.size();
+      value = line.substr(start, line.find(' ', start) - start);
+    }
+    calls.push_back(line.substr(0, line.find(' ')) + " " + value);
+  }
+  return calls;
+}

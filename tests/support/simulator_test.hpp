@@ -29,6 +29,9 @@ protected:
   std::string traceLine(std::size_t index) const;
   /// The call names of the trace so far.
   std::vector<std::string> calls() const;
+  /// Each call of the trace so far with the value of its field `name` ("CALL VALUE"; "CALL -"
+  /// when it has none).
+  std::vector<std::string> callsWithField(const std::string& name) const;
 
 private:
   ScratchDirectory scratch_;

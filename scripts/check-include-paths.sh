@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a C or C++ file of the repository includes a project header by any path but its path
-# from the repository root ("readers/card/usb_sdk.h"): only then do the per-target include roots
-# of the build decide what it may include, where a path beside the including file would bypass
-# them.
+# from the repository root ("readers/card/usb_sdk.h"): one header, one name, which the build's
+# check of each target's includes (cmake/IncludeBoundaries.cmake) and every reader look up the
+# same way, where a path beside the including file would be a second name for it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -38,7 +38,7 @@ if [ -n "$target" ]; then
   done < <(echo | "$compiler" -xc++ -E -v - 2>&1 | sed -n 's#^ \(/.*/c++[^ ]*\)$#\1#p')
 fi
 
-headers="^($(printf '%s' "$root" | sed 's/[.[\*^$()+?{|]/\\&/g')/(app|readers|simulator|tests)/|$(printf '%s' "$build" | sed 's/[.[\*^$()+?{|]/\\&/g')/include/)"
+headers="^$(printf '%s' "$root" | sed 's/[.[\*^$()+?{|]/\\&/g')/(app|readers|simulator|tests)/"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 start=$(date +%s)

@@ -114,6 +114,9 @@ CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
     } else if (key == "log_file") {
       expectArguments(line, 1);
       scenario.logFile = textArgument(line, line.arguments[0]);
+    } else if (key == "scan_login_records") {
+      expectArguments(line, 0);
+      scenario.scanLoginRecords = true;
     } else if (key == "password") {
       expectArguments(line, 1);
       scenario.password = textArgument(line, line.arguments[0]);

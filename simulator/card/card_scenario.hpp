@@ -31,8 +31,9 @@ struct CardScenario {
   std::uint8_t cardValue[4] = {0x4E, 0x61, 0xBC, 0x00}; ///< bytes 6 to 9 of the card record
   std::string userName = "admin";
   std::string password = "80642";
-  std::string probeLibrary; ///< a library USB_SDK_Init loads, as an SDK may load its own
-  std::string logFile;      ///< a file kept open from USB_SDK_Init to USB_SDK_Cleanup, one line a call
+  std::string probeLibrary;      ///< a library USB_SDK_Init loads, as an SDK may load its own
+  std::string logFile;           ///< a file kept open from USB_SDK_Init to USB_SDK_Cleanup, one line a call
+  bool scanLoginRecords = false; ///< each call traces what the login records on the stack hold
 };
 
 CardScenario defaultCardScenario();

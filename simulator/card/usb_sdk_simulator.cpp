@@ -1,6 +1,7 @@
 // A stand-in for the card reader vendor's USB SDK: presents the USB devices of a scenario,
 // answers logins and card reads, and traces every call with the record contents it was given.
 #include "readers/card/usb_sdk.h"
+#include "simulator/card/login_record_scan.hpp"
 #include "simulator/common/process_probe.hpp"
 #include "simulator/common/trace.hpp"
 #include "simulator/whole_scenario.hpp"
@@ -29,7 +30,10 @@ SdkState& state() {
 }
 
 /// Traces one call and, as an SDK keeps a log of its own, writes it to the open log file.
-void traceCall(const std::string& line) {
+void traceCall(std::string line) {
+  if (state().scenario.scanLoginRecords) {
+    line.insert(std::min(line.find(' '), line.size()), sim::loginRecordsOnStack(state().scenario.password));
+  }
   sim::trace(line);
   if (std::FILE* log = state().log) {
     static_cast<void>(std::fputs((line + "\n").c_str(), log));

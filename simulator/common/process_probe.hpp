@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What the simulator can tell of the process that loaded it.
@@ -13,5 +14,9 @@ std::string probeLibrary(const std::string& name);
 /// " stdout_bytes=N", the number of bytes the process has written to its standard output, when
 /// that is a file; nothing when it is not (a pipe has no position).
 std::string standardOutputPosition();
+
+/// The address just past the calling thread's stack, beyond its outermost frame: from a local of
+/// the caller up to it lie the frames of every call that led to the caller. 0 when unknown.
+std::uintptr_t stackEnd();
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "simulator/common/process_probe.hpp"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,18 @@ std::string standardOutputPosition() {
   }
   const off_t position = lseek(STDOUT_FILENO, 0, SEEK_CUR);
   return position < 0 ? "" : " stdout_bytes=" + std::to_string(position);
+}
+
+std::uintptr_t stackEnd() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+    return 0;
+  }
+  void* lowest = nullptr;
+  std::size_t size = 0;
+  const bool known = pthread_attr_getstack(&attributes, &lowest, &size) == 0;
+  pthread_attr_destroy(&attributes);
+  return known ? reinterpret_cast<std::uintptr_t>(lowest) + size : 0;
 }
 
 } // namespace sim

@@ -27,4 +27,11 @@ std::string standardOutputPosition() {
   return " stdout_bytes=" + std::to_string(position.QuadPart);
 }
 
+std::uintptr_t stackEnd() {
+  ULONG_PTR lowest = 0;
+  ULONG_PTR highest = 0;
+  GetCurrentThreadStackLimits(&lowest, &highest);
+  return highest;
+}
+
 } // namespace sim

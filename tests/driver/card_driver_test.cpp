@@ -4,13 +4,22 @@
 #include "tests/driver/driver_fixture.hpp"
 #include "tests/support/failure_message.hpp"
 
+#include <filesystem>
 #include <gmock/gmock.h>
+#include <iterator>
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 namespace {
 
 class CardDriver : public DriverTest {};
+
+/// The descriptors this process has open, counted from the system's view of it.
+std::size_t openDescriptors() {
+  const std::filesystem::directory_iterator entries("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
 
 } // namespace
 
@@ -112,4 +121,52 @@ TEST_F(CardDriver, AScenarioFaultOfEitherHalfFailsBothHalves) {
     EXPECT_NE(fpm_device_info(&information[0]), 0) << text;
     EXPECT_NE(fpm_set_collect_times(1), 0) << text;
   }
+}
+
+// The password is in the login record only while USB_SDK_Login runs: the simulator searches its
+// callers' frames for the record at every call, so one filled before an enumeration that fails,
+// or left after the login, shows as "held".
+TEST_F(CardDriver, OnlyTheLoginCallSeesThePasswordInTheLoginRecord) {
+  const struct {
+    const char* failing;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"",
+       {"USB_SDK_EnumDevice zero", "USB_SDK_Login held", "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
+        "USB_SDK_SetDeviceConfig zero", "USB_SDK_Logout zero"}},
+      {"fail USB_SDK_Login\n",
+       {"USB_SDK_EnumDevice zero", "USB_SDK_Login held", "USB_SDK_GetLastError zero", "USB_SDK_GetErrorMsg zero"}},
+      {"fail USB_SDK_EnumDevice\n",
+       {"USB_SDK_EnumDevice zero", "USB_SDK_GetLastError zero", "USB_SDK_GetErrorMsg zero"}},
+  };
+  for (const auto& each : cases) {
+    scenario(std::string("scan_login_records\n") + each.failing);
+    clearTrace();
+    try {
+      HikvisionCardReader reader;
+      reader.capture("1-SIM0001", 34);
+    } catch (const std::runtime_error&) {
+    }
+    std::vector<std::string> seen = callsWithField("login_password");
+    ASSERT_GE(seen.size(), 2u) << each.failing;
+    // Outside the capture no record need be left; none may hold the password.
+    EXPECT_THAT(seen.front(), ::testing::StartsWith("USB_SDK_Init ")) << each.failing;
+    EXPECT_THAT(seen.back(), ::testing::StartsWith("USB_SDK_Cleanup ")) << each.failing;
+    EXPECT_THAT(seen.front() + " " + seen.back(), ::testing::Not(::testing::HasSubstr("held"))) << each.failing;
+    EXPECT_THAT(std::vector<std::string>(seen.begin() + 1, seen.end() - 1), ElementsAreArray(each.seen))
+        << each.failing;
+  }
+}
+
+TEST_F(CardDriver, TheSdkLogIsClosedWhenTheSdkStops) {
+  scenario("log_file \"" + directory() + "/sdk.log\"\n");
+  const std::size_t before = openDescriptors();
+  std::size_t whileRunning = 0;
+  {
+    HikvisionCardReader reader;
+    reader.capture("1-SIM0001", 34);
+    whileRunning = openDescriptors();
+  }
+  EXPECT_EQ(whileRunning, before + 1);
+  EXPECT_EQ(openDescriptors(), before);
 }

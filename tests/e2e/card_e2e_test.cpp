@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <json/reader.h>
 
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -264,4 +265,17 @@ TEST_F(CardEndToEnd, FailuresStopTheSdkBeforeTheErrorIsPrinted) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "USB_SDK_Cleanup"), 1) << failing;
     EXPECT_EQ(trace().back(), "USB_SDK_Cleanup stdout_bytes=0 -> 1") << failing;
   }
+}
+
+// The built tool's frames, searched by the simulator at every call: the login record holds the
+// password only while USB_SDK_Login runs. At cleanup the frames of the capture have ended; their
+// bytes may linger in the gaps of the frames that took their place.
+TEST_F(CardEndToEnd, OnlyTheLoginCallSeesThePasswordInTheLoginRecord) {
+  scenario("scan_login_records\n");
+  expectDocument(run({"--capture", "1-SIM0001"}), 0, R"({"card_id":"0012345678"})");
+  EXPECT_THAT(callsWithField("login_password"),
+              ElementsAre("USB_SDK_Init absent", "USB_SDK_EnumDevice zero", "USB_SDK_Login held",
+                          "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
+                          "USB_SDK_SetDeviceConfig zero", "USB_SDK_Logout zero",
+                          AnyOf("USB_SDK_Cleanup absent", "USB_SDK_Cleanup zero")));
 }

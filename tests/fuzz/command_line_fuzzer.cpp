@@ -2,7 +2,6 @@
 // cannot hold one). The run goes through the tool's entry against the simulator, as main runs
 // it, but a failure is reported without ending the process.
 #include "app/entry.hpp"
-#include "app/platform/library_search_recorder.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
   int argc = static_cast<int>(words.size());
 
-  platform::clearRecordedLibraryDirectories();
   int code = 0;
   try {
     runCommandLine(argc, argv.data());

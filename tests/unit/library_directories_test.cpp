@@ -1,7 +1,7 @@
 #include "app/library_directories.hpp"
 #include "app/options.hpp"
-#include "app/platform/library_search_recorder.hpp"
 #include "tests/support/argument_vector.hpp"
+#include "tests/support/library_search_recorder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-/// Systems without a user-directory library search have no loader effect to give: there the
-/// directories are kept, in the order they were added, so tests can see what would be added.
+/// A stand-in for the front end's library search, linked into a test program in place of the
+/// system's: it keeps the directories handed to platform::addLibraryDirectory, in order.
 namespace platform {
 
 const std::vector<std::u16string>& recordedLibraryDirectories();

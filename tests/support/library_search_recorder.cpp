@@ -1,4 +1,4 @@
-#include "app/platform/library_search_recorder.hpp"
+#include "tests/support/library_search_recorder.hpp"
 #include "app/platform/library_search.hpp"
 
 namespace platform {

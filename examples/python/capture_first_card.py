@@ -37,7 +37,7 @@ def run_tool(tool, arguments, timeout, environment=None):
     except OSError as error:
         raise NoDocument(f"cannot start {tool}: {error.strerror}") from None
     except subprocess.TimeoutExpired:
-        raise NoDocument(f"{tool} did not answer within {timeout} s and was stopped") from None
+        raise NoDocument(f"{tool} did not answer within {timeout:g} s and was stopped") from None
     try:
         return json.loads(run.stdout), run.returncode
     except ValueError:

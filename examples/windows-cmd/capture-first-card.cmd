@@ -42,8 +42,10 @@ for /f "tokens=1 delims=#" %%i in ("%rest%") do set "reader=%%i"
 
 rem The login goes to the tool in its environment (setlocal keeps it to this file): never on
 rem its command line, which other users of the machine can read.
-if defined CARD_READER_USER (set "ENROLMENT_READER_CARD_USER=%CARD_READER_USER%") else (set "ENROLMENT_READER_CARD_USER=admin")
-if defined CARD_READER_PASSWORD (set "ENROLMENT_READER_CARD_PASSWORD=%CARD_READER_PASSWORD%") else (set "ENROLMENT_READER_CARD_PASSWORD=80642")
+set "ENROLMENT_READER_CARD_USER=admin"
+set "ENROLMENT_READER_CARD_PASSWORD=80642"
+if defined CARD_READER_USER set "ENROLMENT_READER_CARD_USER=%CARD_READER_USER%"
+if defined CARD_READER_PASSWORD set "ENROLMENT_READER_CARD_PASSWORD=%CARD_READER_PASSWORD%"
 start "" /b /wait "%tool%" --capture "%reader%" --wiegand 26 > "%card%"
 set status=%ERRORLEVEL%
 call :check_document "%card%" %status%

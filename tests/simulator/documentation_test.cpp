@@ -5,8 +5,10 @@
 #include "tests/support/documentation.hpp"
 #include "tests/support/failure_message.hpp"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -38,7 +40,60 @@ std::vector<std::string> documentedKeys() {
   return keys;
 }
 
+/// The texts of `pattern`'s first group in the lines of a file.
+std::vector<std::string> matches(const std::vector<std::string>& lines, const std::regex& pattern) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines) {
+    for (std::sregex_iterator match(line.begin(), line.end(), pattern), end; match != end; ++match) {
+      found.push_back((*match)[1]);
+    }
+  }
+  return found;
+}
+
+/// The lines of a section, from its heading to the next heading.
+std::vector<std::string> section(const std::vector<std::string>& lines, const std::string& heading) {
+  auto start = std::find(lines.begin(), lines.end(), heading);
+  auto end = std::find_if(start == lines.end() ? start : start + 1, lines.end(),
+                          [](const std::string& line) { return line.rfind('#', 0) == 0; });
+  return std::vector<std::string>(start, end);
+}
+
 } // namespace
+
+TEST(SimulatorDocumentation, EveryKeyOfTheSimulatorIsDocumented) {
+  const std::vector<std::string> documented = documentedKeys();
+  const std::regex key(R"re(key == "([a-z_]+)")re");
+  std::vector<std::string> known;
+  for (const char* source : {"simulator/card/card_scenario.cpp", "simulator/fingerprint/fingerprint_scenario.cpp"}) {
+    const std::vector<std::string> keys = matches(documentLines(source), key);
+    ASSERT_FALSE(keys.empty()) << source;
+    known.insert(known.end(), keys.begin(), keys.end());
+  }
+  for (const std::string& name : known) {
+    EXPECT_THAT(documented, ::testing::Contains(name)) << "docs/simulator.md does not document " << name;
+  }
+}
+
+TEST(SimulatorDocumentation, TheDocumentedCallsCanFailAndBeDelayed) {
+  const std::vector<std::string> lines = documentLines("docs/simulator.md");
+  const std::regex call("`((USB_SDK|fpm)_[A-Za-z]+[A-Za-z_]*)`");
+  const auto failRow = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.rfind("| `fail CALL`", 0) == 0; });
+  ASSERT_NE(failRow, lines.end());
+  const std::vector<std::string> failingNames = matches({*failRow}, call);
+  const std::set<std::string> failing(failingNames.begin(), failingNames.end());
+  EXPECT_EQ(failing.size(), 7u);
+  for (const std::string& name : failing) {
+    EXPECT_EQ(problem("fail " + name + "\n"), "no failure") << name;
+  }
+  const std::vector<std::string> delayedNames = matches(section(lines, "### Delays"), call);
+  const std::set<std::string> delayed(delayedNames.begin(), delayedNames.end());
+  EXPECT_EQ(delayed.size(), 15u);
+  for (const std::string& name : delayed) {
+    EXPECT_EQ(problem("delay " + name + " 0\n"), "no failure") << name;
+  }
+}
 
 TEST(SimulatorDocumentation, EveryDocumentedKeyIsOneTheSimulatorKnows) {
   const std::vector<std::string> keys = documentedKeys();

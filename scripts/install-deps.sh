@@ -22,6 +22,8 @@ ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
   libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
   python3-jsonschema gnupg \
   clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
+# The runtimes of the example clients (examples/), which the tests run against the build.
+ensure_packages jq nodejs mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
 
 if [ "$release" = 1 ]; then
   ensure_packages dpkg-dev

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suite against a Windows build of the tool under Wine.
-# Usage: run-windows-suite.sh ARCH E2E_TESTS_PROGRAM WINDOWS_BUILD_DIR
-#   ARCH is i686 or x86_64; the program is the native build's e2e_tests.
+# Usage: run-windows-suite.sh ARCH E2E_TESTS_PROGRAM WINDOWS_BUILD_DIR [ARGUMENT...]
+#   ARCH is i686 or x86_64; the program is the native build's e2e_tests (or another program that
+#   reads the variables exported below), run with the arguments (default: --gtest_brief=1).
 # One Wine prefix is made for the run and one wineserver serves the whole suite.
 set -euo pipefail
 arch=$1 suite=$2 build=$3
+shift 3
+[ $# -gt 0 ] || set -- --gtest_brief=1
 # Debian's 64-bit Wine loader, called directly: a run takes 0.16 s through it, 0.25 s through the
 # `wine` wrapper. Elsewhere (or with another path given here) the commands on the PATH serve.
 wine64_loader=${ENROLMENT_READER_WINE64_LOADER:-/usr/lib/wine/wine64}
@@ -40,6 +43,6 @@ export ENROLMENT_READER_E2E_WINDOWS_BUILD=$build
 
 start=$(date +%s%N)
 status=0
-"$suite" --gtest_brief=1 || status=$?
+"$suite" "$@" || status=$?
 echo "suite under Wine ($arch) ran in $(( ($(date +%s%N) - start) / 1000000 )) ms" >&2
 exit $status

@@ -13,8 +13,24 @@ constexpr std::string_view failableCalls[] = {"USB_SDK_Init",           "USB_SDK
                                               "USB_SDK_Logout",         "USB_SDK_Cleanup",    "USB_SDK_SetDeviceConfig",
                                               "USB_SDK_GetDeviceConfig"};
 
+constexpr std::string_view delayableCalls[] = {
+    "USB_SDK_Init",  "USB_SDK_Cleanup", "USB_SDK_GetLastError",    "USB_SDK_GetErrorMsg",    "USB_SDK_EnumDevice",
+    "USB_SDK_Login", "USB_SDK_Logout",  "USB_SDK_SetDeviceConfig", "USB_SDK_GetDeviceConfig"};
+
 bool canFail(const std::string& call) {
   return std::find(std::begin(failableCalls), std::end(failableCalls), call) != std::end(failableCalls);
+}
+
+/// `error_code N`, `error_text "T"` and `error_text null` and their like for another failure.
+void errorLine(const ScenarioLine& line, bool code, SimulatedError& error) {
+  expectArguments(line, 1);
+  const Token& token = line.arguments[0];
+  if (code) {
+    error.code = static_cast<std::uint32_t>(integerArgument(line, token, 1, 0xFFFFFFFF));
+    return;
+  }
+  error.textNull = !token.quoted && token.value == "null";
+  error.text = error.textNull ? std::nullopt : std::optional<std::string>(textArgument(line, token));
 }
 
 std::string fieldText(const ScenarioLine& line, const Token& token, std::size_t fieldSize) {
@@ -82,15 +98,14 @@ CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
         fail(line, "'" + line.arguments[0].value + "' is not a call that can fail");
       }
       scenario.failingCalls.insert(line.arguments[0].value);
-    } else if (key == "error_code") {
-      expectArguments(line, 1);
-      scenario.errorCode = static_cast<std::uint32_t>(integerArgument(line, line.arguments[0], 1, 0xFFFFFFFF));
-    } else if (key == "error_text") {
-      expectArguments(line, 1);
-      const Token& token = line.arguments[0];
-      scenario.errorTextNull = !token.quoted && token.value == "null";
-      if (!scenario.errorTextNull) {
-        scenario.errorText = textArgument(line, token);
+    } else if (key == "error_code" || key == "error_text") {
+      errorLine(line, key == "error_code", scenario.failure);
+    } else if (key == "no_device_error_code" || key == "no_device_error_text") {
+      errorLine(line, key == "no_device_error_code", scenario.noDevice);
+    } else if (key == "delay") {
+      // A delay of a fingerprint call belongs to the fingerprint half.
+      if (delayedCall(line).compare(0, 4, "fpm_") != 0) {
+        scenario.delays.add(line, std::begin(delayableCalls), std::end(delayableCalls));
       }
     } else if (key == "login_handle") {
       expectArguments(line, 1);

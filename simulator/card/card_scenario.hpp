@@ -1,5 +1,6 @@
 #pragma once
 
+#include "simulator/common/call_delays.hpp"
 #include "simulator/common/scenario.hpp"
 
 #include <cstdint>
@@ -18,14 +19,21 @@ struct SimulatedUsbDevice {
   std::string serialNumber;
 };
 
+/// A failure's code and the text USB_SDK_GetErrorMsg gives for it.
+struct SimulatedError {
+  std::uint32_t code;
+  std::optional<std::string> text; ///< unset gives the failure's own text
+  bool textNull = false;           ///< the text is a null pointer
+};
+
 /// What the simulated USB SDK presents and how it answers. Without a scenario: one simulated
 /// card reader that answers every capture with the same card.
 struct CardScenario {
   std::vector<SimulatedUsbDevice> devices;
   std::set<std::string> failingCalls;
-  std::uint32_t errorCode = 17;
-  std::optional<std::string> errorText; ///< the text for errorCode; unset gives a text per call
-  bool errorTextNull = false;
+  SimulatedError failure{17, std::nullopt};      ///< of a failing call; its own text names the call
+  SimulatedError noDevice{18, "no such device"}; ///< of a login to a device that is not attached
+  CallDelays delays;
   std::int32_t loginHandle = 1;
   int successResult = 1; ///< what calls that succeed return; any nonzero value means success
   std::uint8_t cardValue[4] = {0x4E, 0x61, 0xBC, 0x00}; ///< bytes 6 to 9 of the card record

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,11 +57,20 @@ void recordFailure(std::uint32_t code, const std::string& text) {
   sdk.lastErrorTextNull = false;
 }
 
+/// A failure as the scenario words it becomes the latest error; `ownText` unless it gives a text.
+void recordScenarioError(const sim::SimulatedError& error, const std::string& ownText) {
+  recordFailure(error.code, error.text.value_or(ownText));
+  state().lastErrorTextNull = error.textNull;
+}
+
 /// A failure of `call` as the scenario words it becomes the latest error.
 void recordScenarioFailure(const char* call) {
-  SdkState& sdk = state();
-  recordFailure(sdk.scenario.errorCode, sdk.scenario.errorText.value_or(std::string("simulated failure of ") + call));
-  sdk.lastErrorTextNull = sdk.scenario.errorTextNull;
+  recordScenarioError(state().scenario.failure, std::string("simulated failure of ") + call);
+}
+
+/// Waits as long as the scenario makes `call` wait before it answers.
+void delay(const char* call) {
+  state().scenario.delays.waitBeforeAnswering(call);
 }
 
 /// Whether the scenario makes `call` fail; if so the failure becomes the latest error.
@@ -93,6 +103,17 @@ template <std::size_t Size> bool paddedWithZeros(const char (&field)[Size]) {
 
 template <std::size_t Size> void setField(char (&field)[Size], const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), Size));
+}
+
+/// Whether an attached device has the vendor id, product id and serial number of the login.
+bool attached(const UsbLoginInfo& info) {
+  const std::string serialNumber = fieldText(info.serialNumber);
+  const std::vector<sim::SimulatedUsbDevice>& devices = state().scenario.devices;
+  return std::any_of(devices.begin(), devices.end(), [&](const sim::SimulatedUsbDevice& device) {
+    // The serial number as the device's own field holds it: up to its first NUL.
+    return device.vendorId == info.vendorId && device.productId == info.productId &&
+           device.serialNumber.substr(0, device.serialNumber.find('\0')) == serialNumber;
+  });
 }
 
 std::string describeInput(std::uint32_t command, const UsbConfigInput* input) {
@@ -161,12 +182,14 @@ int VENDOR_CALL USB_SDK_Init(void) noexcept {
     loaded =
         " load_library=" + sim::quoted(sdk.scenario.probeLibrary) + " " + sim::probeLibrary(sdk.scenario.probeLibrary);
   }
+  delay("USB_SDK_Init");
   const int ready = outcome("USB_SDK_Init");
   traceCall("USB_SDK_Init" + loaded + result(ready));
   return ready;
 }
 
 int VENDOR_CALL USB_SDK_Cleanup(void) noexcept {
+  delay("USB_SDK_Cleanup");
   const int done = outcome("USB_SDK_Cleanup");
   // Where the tool's output stands when the SDK stops: before or after its document.
   traceCall("USB_SDK_Cleanup" + sim::standardOutputPosition() + result(done));
@@ -175,12 +198,14 @@ int VENDOR_CALL USB_SDK_Cleanup(void) noexcept {
 }
 
 uint32_t VENDOR_CALL USB_SDK_GetLastError(void) noexcept {
+  delay("USB_SDK_GetLastError");
   const std::uint32_t code = state().lastError;
   traceCall("USB_SDK_GetLastError -> " + std::to_string(code));
   return code;
 }
 
 const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) noexcept {
+  delay("USB_SDK_GetErrorMsg");
   SdkState& sdk = state();
   static std::string text;
   const char* answer = nullptr;
@@ -200,6 +225,7 @@ const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) noexcept {
 }
 
 int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) noexcept {
+  delay("USB_SDK_EnumDevice");
   const sim::CardScenario& scenario = state().scenario;
   if (callback != nullptr) {
     for (const sim::SimulatedUsbDevice& device : scenario.devices) {
@@ -221,6 +247,7 @@ int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) noexcep
 }
 
 int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResult) noexcept {
+  delay("USB_SDK_Login");
   const sim::CardScenario& scenario = state().scenario;
   std::string line = "USB_SDK_Login";
   bool accepted = info != nullptr && loginResult != nullptr;
@@ -248,6 +275,9 @@ int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResul
   std::int32_t handle = scenario.loginHandle;
   if (failing("USB_SDK_Login")) {
     handle = -1;
+  } else if (info != nullptr && !attached(*info)) {
+    recordScenarioError(scenario.noDevice, std::string());
+    handle = -1;
   } else if (!accepted) {
     recordFailure(refusedLoginCode, "the reader refused the user name or password");
     handle = -1;
@@ -259,6 +289,7 @@ int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResul
 }
 
 int VENDOR_CALL USB_SDK_Logout(int32_t handle) noexcept {
+  delay("USB_SDK_Logout");
   const int done = outcome("USB_SDK_Logout");
   traceCall("USB_SDK_Logout handle=" + std::to_string(handle) + result(done));
   return done;
@@ -266,6 +297,7 @@ int VENDOR_CALL USB_SDK_Logout(int32_t handle) noexcept {
 
 int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
                                         UsbConfigOutput* output) noexcept {
+  delay("USB_SDK_SetDeviceConfig");
   const int done = outcome("USB_SDK_SetDeviceConfig");
   traceCall("USB_SDK_SetDeviceConfig handle=" + std::to_string(handle) + " command=" + std::to_string(command) +
             describeInput(command, input) + describeOutput(output) + result(done));
@@ -274,6 +306,7 @@ int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbCon
 
 int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
                                         UsbConfigOutput* output) noexcept {
+  delay("USB_SDK_GetDeviceConfig");
   const std::string line = "USB_SDK_GetDeviceConfig handle=" + std::to_string(handle) +
                            " command=" + std::to_string(command) + describeInput(command, input) +
                            describeOutput(output);

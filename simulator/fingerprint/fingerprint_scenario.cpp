@@ -3,9 +3,14 @@
 #include "readers/fingerprint/fpm_sdk.h"
 
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 
 namespace sim {
 namespace {
+
+constexpr std::string_view delayableCalls[] = {"fpm_open",         "fpm_device_info", "fpm_set_collect_times",
+                                               "fpm_set_callback", "fpm_enrol",       "fpm_template_quality"};
 
 std::int32_t callResult(const ScenarioLine& line) {
   expectArguments(line, 1);
@@ -28,6 +33,12 @@ FingerprintScenario fingerprintScenario(const std::vector<ScenarioLine>& lines) 
   FingerprintScenario scenario = defaultFingerprintScenario();
   for (const ScenarioLine& line : lines) {
     const std::string& key = line.key;
+    if (key == "delay") {
+      if (delayedCall(line).compare(0, 4, "fpm_") == 0) {
+        scenario.delays.add(line, std::begin(delayableCalls), std::end(delayableCalls));
+      }
+      continue;
+    }
     if (key.compare(0, 4, "fpm_") != 0) {
       continue;
     }

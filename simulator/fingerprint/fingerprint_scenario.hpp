@@ -1,5 +1,6 @@
 #pragma once
 
+#include "simulator/common/call_delays.hpp"
 #include "simulator/common/scenario.hpp"
 
 #include <cstdint>
@@ -19,12 +20,13 @@ struct FingerprintScenario {
   std::int32_t templateQuality = 80;       ///< the raw result; only its low 8 bits are a quality
   std::string information;                 ///< written over the start of the 64-byte text
   std::vector<std::uint8_t> templateBytes; ///< written over the start of the 512-byte buffer
+  CallDelays delays;
 };
 
 FingerprintScenario defaultFingerprintScenario();
 
-/// Applies the "fpm_" keys of `lines` to the default; every other key belongs to the card half
-/// and is skipped. Throws ScenarioError.
+/// Applies the "fpm_" keys of `lines`, and the delays of "fpm_" calls, to the default; every
+/// other line belongs to the card half and is skipped. Throws ScenarioError.
 FingerprintScenario fingerprintScenario(const std::vector<ScenarioLine>& lines);
 
 } // namespace sim

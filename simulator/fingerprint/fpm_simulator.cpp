@@ -33,6 +33,11 @@ ModuleState& state() {
 using sim::pointer;
 using sim::result;
 
+/// Waits as long as the scenario makes `call` wait before it answers.
+void delay(const char* call) {
+  state().scenario.delays.waitBeforeAnswering(call);
+}
+
 } // namespace
 
 extern "C" {
@@ -47,11 +52,13 @@ int32_t VENDOR_CALL fpm_open(void) noexcept {
     sim::trace("fpm_open scenario_error=" + sim::quoted(error.what()) + result(refused));
     return refused;
   }
+  delay("fpm_open");
   sim::trace("fpm_open" + result(module.scenario.openResult));
   return module.scenario.openResult;
 }
 
 int32_t VENDOR_CALL fpm_device_info(char* text) noexcept {
+  delay("fpm_device_info");
   const ModuleState& module = state();
   std::string line = "fpm_device_info text=" + pointer(text);
   if (text == nullptr || module.scenarioBroken) {
@@ -70,6 +77,7 @@ int32_t VENDOR_CALL fpm_device_info(char* text) noexcept {
 }
 
 int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) noexcept {
+  delay("fpm_set_collect_times");
   ModuleState& module = state();
   const std::int32_t answer = module.scenarioBroken ? refused : module.scenario.setCollectTimesResult;
   if (answer == 0) {
@@ -80,6 +88,7 @@ int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) noexcept {
 }
 
 int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) noexcept {
+  delay("fpm_set_callback");
   ModuleState& module = state();
   std::int32_t answer = refused;
   if (callback != nullptr && !module.scenarioBroken) {
@@ -92,6 +101,7 @@ int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) noexcept {
 }
 
 int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) noexcept {
+  delay("fpm_enrol");
   ModuleState& module = state();
   std::string line = "fpm_enrol template=" + pointer(templateBuffer);
   if (templateBuffer == nullptr || module.scenarioBroken) {
@@ -117,6 +127,7 @@ int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) noexcept {
 }
 
 int32_t VENDOR_CALL fpm_template_quality(const uint8_t* templateBuffer) noexcept {
+  delay("fpm_template_quality");
   const ModuleState& module = state();
   std::string line = "fpm_template_quality template=" + pointer(templateBuffer);
   if (templateBuffer == nullptr || module.scenarioBroken) {

@@ -4,6 +4,7 @@
 #include "tests/driver/driver_fixture.hpp"
 #include "tests/support/failure_message.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <iterator>
@@ -13,7 +14,16 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-class CardDriver : public DriverTest {};
+class CardDriver : public DriverTest {
+protected:
+  /// The message with which a capture from `id` fails, or "no failure".
+  static std::string captureFailure(const std::string& id) {
+    return failureMessage([&] {
+      HikvisionCardReader reader;
+      reader.capture(id, 34);
+    });
+  }
+};
 
 /// The descriptors this process has open, counted from the system's view of it.
 std::size_t openDescriptors() {
@@ -110,8 +120,69 @@ TEST_F(CardDriver, EveryCaptureFailureStopsTheSdkOnce) {
   }
 }
 
+TEST_F(CardDriver, ALoginReachesOnlyAnAttachedReaderOfTheSameIdsAndSerialNumber) {
+  const std::string readers = "device serial=\"A1\"\ndevice serial=\"B2\"\n";
+  const struct {
+    std::string scenario;
+    std::string id;
+    std::string failure;
+  } cases[] = {
+      {"", "1-SIM0001", "no failure"},
+      {readers, "1-B2", "no failure"},
+      {readers, "1-A2", "Failed to login no such device"},
+      {readers, "1-", "Failed to login no such device"},
+      {"device serial=\"\"\n", "1-", "no failure"},
+      {"no_devices\n", "1-SIM0001", "Failed to login no such device"},
+      {"device vendor_id=0x0484 serial=\"SIM0001\"\n", "1-SIM0001", "Failed to login no such device"},
+      {"device product_id=0x5751 serial=\"SIM0001\"\n", "1-SIM0001", "Failed to login no such device"},
+      // A serial number ends at its first NUL, as in the device's own field.
+      {"device serial=\"AB\\0CD\"\n", "1-AB", "no failure"},
+      // Without the device there is nothing to check the password against.
+      {"no_devices\npassword \"other\"\n", "1-SIM0001", "Failed to login no such device"},
+      {"device serial=\"A1\"\npassword \"other\"\n", "1-A1",
+       "Failed to login the reader refused the user name or password"},
+      {"no_devices\nno_device_error_text \"device unplugged\"\n", "1-SIM0001", "Failed to login device unplugged"},
+      {"no_devices\nno_device_error_text null\n", "1-SIM0001", "Failed to login "},
+      // The failure of the scenario's error_text is another one.
+      {"no_devices\nerror_text \"E\"\n", "1-SIM0001", "Failed to login no such device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario + c.id);
+    scenario(c.scenario);
+    EXPECT_EQ(captureFailure(c.id), c.failure);
+  }
+}
+
+TEST_F(CardDriver, ALoginToAMissingReaderFailsWithTheScenariosCode) {
+  scenario("no_devices\nno_device_error_code 0x2A\n");
+  EXPECT_EQ(captureFailure("1-SIM0001"), "Failed to login no such device");
+  EXPECT_THAT(trace(), ::testing::Contains("USB_SDK_GetLastError -> 42"));
+  EXPECT_THAT(calls(), ElementsAre("USB_SDK_Init", "USB_SDK_EnumDevice", "USB_SDK_Login", "USB_SDK_GetLastError",
+                                   "USB_SDK_GetErrorMsg", "USB_SDK_Cleanup"));
+}
+
+TEST_F(CardDriver, ADelayedCardReadAnswersOnlyAfterItsWait) {
+  using Clock = std::chrono::steady_clock;
+  const auto elapsed = [](auto&& operation) {
+    const Clock::time_point start = Clock::now();
+    operation();
+    return Clock::now() - start;
+  };
+  scenario("delay USB_SDK_GetDeviceConfig 300\n");
+  EXPECT_GE(elapsed([&] { EXPECT_EQ(captureFailure("1-SIM0001"), "no failure"); }), std::chrono::milliseconds(300));
+
+  // A reader that gives up after its own wait.
+  scenario("delay USB_SDK_GetDeviceConfig 300\nfail USB_SDK_GetDeviceConfig\nerror_text \"timed out\"\n");
+  EXPECT_GE(elapsed([&] { EXPECT_EQ(captureFailure("1-SIM0001"), "Failed to capture card timed out"); }),
+            std::chrono::milliseconds(300));
+}
+
 TEST_F(CardDriver, AScenarioFaultOfEitherHalfFailsBothHalves) {
-  for (const char* text : {"colour blue\n", "fpm_colour 3\n", "error_code zz\n", "fpm_open zz\n"}) {
+  for (const char* text :
+       {"colour blue\n", "fpm_colour 3\n", "error_code zz\n", "fpm_open zz\n", "no_device_error_code 0\n",
+        "no_device_error_text text\n", "delay USB_SDK_Login\n", "delay USB_SDK_Login -1\n",
+        "delay USB_SDK_Login 3600001\n", "delay \"USB_SDK_Login\" 5\n", "delay call=USB_SDK_Login 5\n",
+        "delay USB_SDK_Colour 5\n", "delay fpm_colour 5\n", "delay fpm_enrol 1 2\n"}) {
     scenario(text);
     EXPECT_THAT(failureMessage([] { HikvisionCardReader reader; }),
                 ::testing::StartsWith("Failed to initialize USB SDK: scenario "))

@@ -166,8 +166,20 @@ TEST_F(CardEndToEnd, FailingStageCommandsChangeNothing) {
 
 TEST_F(CardEndToEnd, TheSerialNumberIsEverythingAfterThePrefix) {
   for (const std::string& serial : {std::string(""), std::string("AB-CD"), std::string(48, 'S')}) {
-    run({"--capture", "1-" + serial});
+    scenario("device serial=\"" + serial + "\"\n");
+    expectDocument(run({"--capture", "1-" + serial}), 0, R"({"card_id":"0012345678"})");
     EXPECT_THAT(traceLine(2), HasSubstr(" serial=\"" + serial + "\" zero_padding=yes "));
+  }
+}
+
+TEST_F(CardEndToEnd, AReaderThatIsNotAttachedFailsTheLogin) {
+  for (const char* attached : {"no_devices\n", "device serial=\"SIM0002\"\n"}) {
+    scenario(attached);
+    expectDocument(run({"--capture", "1-SIM0001"}), 2,
+                   R"({"error_code":2,"error_message":"Failed to login no such device"})");
+    EXPECT_THAT(calls(), ElementsAre("USB_SDK_Init", "USB_SDK_EnumDevice", "USB_SDK_Login", "USB_SDK_GetLastError",
+                                     "USB_SDK_GetErrorMsg", "USB_SDK_Cleanup"))
+        << attached;
   }
 }
 
@@ -256,7 +268,8 @@ TEST_F(CardEndToEnd, FailuresStopTheSdkBeforeTheErrorIsPrinted) {
       {"fail USB_SDK_Login", {"--capture", "1-SIM0001"}},
       {"fail USB_SDK_GetDeviceConfig", {"--capture", "1-SIM0001"}},
       {"no_devices", {"--capture", "1-" + std::string(49, 'S')}},
-      {"no_devices", {"--capture", "1-SIM0001", "-w", "37"}}};
+      {"no_devices", {"--capture", "1-SIM0001"}},
+      {"# the default reader", {"--capture", "1-SIM0001", "-w", "37"}}};
   for (const auto& [failing, arguments] : cases) {
     scenario(failing + "\n");
     const ToolRun failed = runWithOutputToFile(arguments);

@@ -2,6 +2,7 @@
 #include "readers/fingerprint/hikvision_fingerprint_reader.hpp"
 #include "tests/driver/driver_fixture.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -30,6 +31,13 @@ TEST_F(FingerprintSimulator, SkipsCardKeys) {
   EXPECT_EQ(devices[0].description, "Q");
 }
 
+TEST_F(FingerprintSimulator, ADelayedEnrolmentAnswersOnlyAfterItsWait) {
+  scenario("delay fpm_enrol 250\ndelay USB_SDK_GetDeviceConfig 0\n");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(reader.capture("0-0", 1).templateData.size(), 512u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+}
+
 TEST_F(FingerprintSimulator, AMalformedScenarioFailsOpenAndTheTraceSaysWhereAndWhy) {
   const struct {
     std::string scenario;
@@ -50,6 +58,9 @@ TEST_F(FingerprintSimulator, AMalformedScenarioFailsOpenAndTheTraceSaysWhereAndW
            "\n",
        "line 1: fpm_template is longer than its 512 bytes"},
       {"fpm_template_fill 1G\n", "line 1: '1G' is not a hexadecimal byte"},
+      {"delay fpm_close 5\n", "line 1: 'fpm_close' is not a call that can be delayed"},
+      {"delay USB_SDK_Login 5\ndelay fpm_enrol 1.5\n", "line 2: '1.5' is not an integer"},
+      {"delay fpm_enrol\n", "line 1: delay takes 2 arguments"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario.substr(0, 40));

@@ -1,0 +1,11 @@
+#include "simulator/common/wait.hpp"
+
+#include <windows.h>
+
+namespace sim {
+
+void waitMilliseconds(std::uint32_t milliseconds) {
+  Sleep(milliseconds);
+}
+
+} // namespace sim

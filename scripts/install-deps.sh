@@ -21,6 +21,10 @@ done
 ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
   libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
   clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
+# A git checkout tells its commit through git (cmake/SourceIdentity.cmake).
+if [ -e "$here/../.git" ]; then
+  ensure_packages git
+fi
 
 if [ "$release" = 1 ]; then
   ensure_packages dpkg-dev

@@ -10,7 +10,9 @@ cd "$root"
 
 second=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-second.XXXXXX")
 trap 'rm -rf "$second"' EXIT
-version=$(sed -n 's/^project(enrolment-reader VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+. "$root/scripts/lib/source-identity.sh"
+read_source_identity "$root"
+version=$source_version
 tar -xzf "$root/dist/enrolment-reader-$version-source.tar.gz" -C "$second"
 start=$(date +%s)
 (cd "$second/enrolment-reader-$version" && scripts/release.sh 2>"$second/release.log") ||

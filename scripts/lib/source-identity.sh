@@ -6,7 +6,7 @@
 read_source_identity() {  # source-dir
   local output line
   output=$(cmake -P "$1/cmake/SourceIdentity.cmake") || return 1
-  source_version= source_commit= source_date_epoch= source_unknown_because=
+  source_version='' source_commit='' source_date_epoch='' source_unknown_because=''
   while IFS= read -r line; do
     case "$line" in
       version=*) source_version=${line#version=} ;;

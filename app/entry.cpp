@@ -1,6 +1,5 @@
 #include "app/entry.hpp"
 
-#include "app/json_output.hpp"
 #include "app/library_directories.hpp"
 #include "app/options.hpp"
 #include "app/parser_error_text.hpp"
@@ -30,21 +29,20 @@ void runCommandLine(int& argc, char** argv) {
   }
 }
 
-int reportCurrentFailure() noexcept {
-  int code = 2;
+CaughtFailure::CaughtFailure() noexcept {
   try {
+    throw;
+  } catch (const boost::program_options::error& error) {
+    code_ = 1;
     try {
-      throw;
-    } catch (const boost::program_options::error& error) {
-      code = 1;
-      printError(code, parserErrorText(error).c_str());
-    } catch (const std::exception& error) {
-      printError(code, error.what());
+      parserMessage_ = parserErrorText(error);
+      message_ = parserMessage_.c_str();
     } catch (...) {
-      printError(code, "unexpected failure");
+      // No message: nothing can be printed, the code still tells the outcome.
     }
+  } catch (const std::exception& error) {
+    message_ = error.what();
   } catch (...) {
-    // Nothing more can be reported; the exit code still tells the outcome.
+    message_ = "unexpected failure";
   }
-  return code;
 }

@@ -1,6 +1,7 @@
 #include "app/json_output.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <json/writer.h>
 #include <string>
 
@@ -12,9 +13,21 @@ void printJson(const Json::Value& value) {
   static_cast<void>(std::fflush(stdout));
 }
 
-void printError(int code, const char* message) {
-  Json::Value error;
-  error["error_code"] = code;
-  error["error_message"] = message;
-  printJson(error);
+void printError(int code, const char* message) noexcept {
+  if (message == nullptr) {
+    return;
+  }
+  try {
+    Json::Value error;
+    error["error_code"] = code;
+    error["error_message"] = message;
+    printJson(error);
+  } catch (...) {
+    // Nothing more can be reported; the exit code still tells the outcome.
+  }
+}
+
+void reportErrorAndExit(int code, const char* message) noexcept {
+  printError(code, message);
+  std::exit(code);
 }

@@ -1,14 +1,14 @@
 #include "app/entry.hpp"
+#include "app/json_output.hpp"
 #include "app/platform/process_start.hpp"
-
-#include <cstdlib>
 
 int main(int argc, char* argv[]) {
   platform::prepareProcess();
   try {
     runCommandLine(argc, argv);
   } catch (...) {
-    std::exit(reportCurrentFailure());
+    const CaughtFailure failure;
+    reportErrorAndExit(failure.code(), failure.message());
   }
   return 0;
 }

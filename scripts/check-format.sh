@@ -4,4 +4,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-git ls-files -z --cached --others --exclude-standard -- '*.c' '*.h' '*.cpp' '*.hpp' | xargs -0 clang-format-14 --dry-run --Werror
+. "$root/scripts/lib/source-files.sh"
+project_c_sources "$root" | xargs -0 clang-format-14 --dry-run --Werror

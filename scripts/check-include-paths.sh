@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+. "$root/scripts/lib/source-files.sh"
 status=0
 while IFS= read -r -d '' file; do
   while IFS=: read -r line path; do
@@ -17,5 +18,5 @@ while IFS= read -r -d '' file; do
     status=1
   done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
              sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/')
-done < <(git ls-files -z --cached --others --exclude-standard -- '*.c' '*.h' '*.cpp' '*.hpp')
+done < <(project_c_sources "$root")
 exit $status

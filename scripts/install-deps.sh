@@ -24,6 +24,10 @@ ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
   clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
 # The runtimes of the example clients (examples/), which the tests run against the build.
 ensure_packages jq nodejs mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
+# A git checkout tells its commit through git (cmake/SourceIdentity.cmake).
+if [ -e "$here/../.git" ]; then
+  ensure_packages git
+fi
 
 if [ "$release" = 1 ]; then
   ensure_packages dpkg-dev

@@ -17,17 +17,16 @@ export PYTHONDONTWRITEBYTECODE=1
 
 "$root/scripts/install-deps.sh" --windows --release
 
-if [ -f source-identity.txt ]; then
-  commit=$(sed -n 's/^commit=//p' source-identity.txt)
-  SOURCE_DATE_EPOCH=$(sed -n 's/^source_date_epoch=//p' source-identity.txt)
-else
-  commit=$(git rev-parse HEAD)
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-  # Same rule as cmake/SourceIdentity.cmake: changed sources are not the commit.
-  [ -z "$(git status --porcelain --untracked-files=no)" ] || commit=$commit-modified
+. "$root/scripts/lib/source-identity.sh"
+read_source_identity "$root"
+if [ "$source_commit" = unknown ]; then
+  echo "release: ERROR: cannot tell which commit these sources are ($source_unknown_because):" \
+    "release from a git checkout (with git installed) or from an unpacked release source archive," \
+    "which carries source-identity.txt" >&2
+  exit 1
 fi
-export SOURCE_DATE_EPOCH
-version=$(sed -n 's/^project(enrolment-reader VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$source_version commit=$source_commit
+export SOURCE_DATE_EPOCH=$source_date_epoch
 echo "release $version, commit $commit, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH" >&2
 
 # What each package was made from, for scripts/release/check_release.py.

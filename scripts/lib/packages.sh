@@ -67,22 +67,36 @@ ensure_packages() {  # package...
   [ ${#missing[@]} -eq 0 ] || packages_die "still not installed after apt-get: ${missing[*]}"
 }
 
-# Debian's source packages through a deb-src entry beside the binary one, and their lists.
+# Debian's source packages through a deb-src entry beside the binary one, and their lists. The
+# binary entry is a deb822 file (as in Debian's container images) or the one-line sources.list
+# (as the installer and debootstrap write it).
 PACKAGES_SOURCE_LIST=/etc/apt/sources.list.d/debian-src.sources
+PACKAGES_SOURCE_LINES=/etc/apt/sources.list.d/debian-src.list
 ensure_source_lists() {
-  local binary_list=/etc/apt/sources.list.d/debian.sources
-  if [ ! -f "$PACKAGES_SOURCE_LIST" ]; then
-    [ -f "$binary_list" ] || packages_die "$binary_list not found: cannot derive a deb-src entry"
-    packages_log "writing $PACKAGES_SOURCE_LIST"
-    can_become_root "a deb-src entry is missing ($PACKAGES_SOURCE_LIST)"
-    sed -E 's/^Types:.*/Types: deb-src/' "$binary_list" \
-      | as_root "a deb-src entry is missing ($PACKAGES_SOURCE_LIST)" tee "$PACKAGES_SOURCE_LIST" >/dev/null
+  local binary_list=/etc/apt/sources.list.d/debian.sources one_line_list=/etc/apt/sources.list
+  if [ -f "$PACKAGES_SOURCE_LIST" ] || [ -f "$PACKAGES_SOURCE_LINES" ]; then
+    :
+  elif [ -f "$binary_list" ]; then
+    write_source_list "$PACKAGES_SOURCE_LIST" sed -E 's/^Types:.*/Types: deb-src/' "$binary_list"
+  elif grep -qE '^[[:space:]]*deb[[:space:]]' "$one_line_list" 2>/dev/null; then
+    grep -qE '^[[:space:]]*deb-src[[:space:]]' "$one_line_list" \
+      || write_source_list "$PACKAGES_SOURCE_LINES" sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$one_line_list"
+  else
+    packages_die "neither $binary_list nor deb lines in $one_line_list: cannot derive a deb-src entry"
   fi
   if ! compgen -G '/var/lib/apt/lists/*_source_Sources*' >/dev/null; then
     apt_update "Debian's source package lists are missing"
     compgen -G '/var/lib/apt/lists/*_source_Sources*' >/dev/null \
-      || packages_die "no source package lists after apt-get update (check $PACKAGES_SOURCE_LIST)"
+      || packages_die "no source package lists after apt-get update (check the deb-src entries of /etc/apt)"
   fi
+}
+
+write_source_list() {  # file command-writing-it...
+  local file=$1
+  shift
+  packages_log "writing $file"
+  can_become_root "a deb-src entry is missing ($file)"
+  "$@" | as_root "a deb-src entry is missing ($file)" tee "$file" >/dev/null
 }
 
 ensure_architecture() {  # dpkg-architecture

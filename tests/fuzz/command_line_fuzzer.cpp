@@ -2,6 +2,7 @@
 // cannot hold one). The run goes through the tool's entry against the simulator, as main runs
 // it, but a failure is reported without ending the process.
 #include "app/entry.hpp"
+#include "app/json_output.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     runCommandLine(argc, argv.data());
   } catch (...) {
-    code = reportCurrentFailure();
+    const CaughtFailure failure;
+    code = failure.code();
+    printError(code, failure.message());
   }
   if (code != 0 && code != 1 && code != 2) {
     std::abort();

@@ -7,6 +7,8 @@ install(TARGETS HCUsbSDK FPModule_SDK
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT tool)
 # The JSON Schema of every document the tool prints, for the launching program's own checks.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/schema/" DESTINATION schema COMPONENT tool FILES_MATCHING PATTERN "*.schema.json")
+# The whole contract for the author of a launching program, which the README links to.
+install(FILES "${PROJECT_SOURCE_DIR}/docs/integration.md" DESTINATION docs COMPONENT tool)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT tool)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT simulator EXCLUDE_FROM_ALL)
 

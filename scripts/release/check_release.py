@@ -22,7 +22,7 @@ from link_inputs import read_link_map  # noqa: E402
 from sbom import NOT_DISTRIBUTED  # noqa: E402
 
 SCHEMA_FILES = {f"schema/{name}.schema.json" for name in ("enrolment-reader", "device-list", "card", "fingerprint", "error")}
-TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md"} | SCHEMA_FILES
+TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md", "docs/integration.md"} | SCHEMA_FILES
 SIMULATOR_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt"}
 
 

@@ -106,8 +106,15 @@ function(delay_load_system_dlls target)
     _make_delay_load_import_library(${name} "${folder}" "${used_slots}" thunks)
   endforeach()
   # The linker searches the -L folders before its own: every -l<name> of QtCore, and of the
-  # compiler's default libraries, then takes the delay-load library.
-  target_link_directories(${target} BEFORE PRIVATE "${folder}")
+  # compiler's default libraries, then takes the delay-load library. The folder is named relative
+  # to where the link runs: ld orders the import data by the libraries' file names, and an
+  # absolute one would sort before or after the sysroot's by where the build folder lies.
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    file(RELATIVE_PATH search_folder "${CMAKE_BINARY_DIR}" "${folder}")
+  else()
+    file(RELATIVE_PATH search_folder "${CMAKE_CURRENT_BINARY_DIR}" "${folder}")
+  endif()
+  target_link_options(${target} PRIVATE "-L${search_folder}")
   # The linker leaves out the thunk of an imported function that nothing calls by its own name
   # (code that calls through the address slot, as Windows' headers declare it, does not). A
   # delay-loaded slot starts out pointing at its thunk, which loads the DLL: every thunk of a

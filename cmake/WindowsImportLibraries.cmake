@@ -17,6 +17,14 @@ function(target_specific_def_file out_var def_file)
   set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def_file}")
 endfunction()
 
+# Sets CMAKE_DLLTOOL to the dlltool beside the mingw-w64 compiler.
+macro(find_mingw_dlltool)
+  if(NOT CMAKE_DLLTOOL)
+    string(REGEX REPLACE "-g\\+\\+(-posix)?$" "-dlltool" dlltool_name "${CMAKE_CXX_COMPILER}")
+    find_program(CMAKE_DLLTOOL NAMES "${dlltool_name}" dlltool REQUIRED)
+  endif()
+endmacro()
+
 # Makes an import library of `dll_name` from `def_file` and links it through the INTERFACE
 # library `target`: with dlltool for mingw-w64, with lib.exe for MSVC.
 function(add_windows_import_library target dll_name def_file)
@@ -32,10 +40,7 @@ function(add_windows_import_library target dll_name def_file)
     endif()
     set(command "${CMAKE_AR}" /nologo "/def:${def}" "/out:${import_library}" "/machine:${machine}")
   else()
-    if(NOT CMAKE_DLLTOOL)
-      string(REGEX REPLACE "-g\\+\\+(-posix)?$" "-dlltool" dlltool_name "${CMAKE_CXX_COMPILER}")
-      find_program(CMAKE_DLLTOOL NAMES "${dlltool_name}" dlltool REQUIRED)
-    endif()
+    find_mingw_dlltool()
     set(import_library "${PROJECT_BINARY_DIR}/implib/lib${base}.a")
     # --kill-at: the symbols keep their stdcall decoration, the names asked of the DLL do not.
     # dlltool names symbols after the output path: a bare name keeps the build folder out of the

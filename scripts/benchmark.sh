@@ -1,24 +1,62 @@
 #!/usr/bin/env bash
-# Times `enrolment-reader --list card` against the reader simulator, of the development build and
-# of the self-contained Linux release binary, beside a plain C++ program that only prints one
-# line, built with the same compiler, in one hyperfine run, and prints the ratios of the medians
-# (goal for the release binary: at most 1.5). Also times runs without a command (no SDK call)
-# and shows the dynamic loader's statistics, to tell where the time goes. A measurement, not a test.
+# Times `enrolment-reader --list card` against the reader simulator in one hyperfine run:
+# - on Linux, the development build and the self-contained release binary beside a plain C++
+#   program that only prints one line, built with the same compiler (goal for the release binary:
+#   at most 1.1 times it); also runs without a command (no SDK call) and the dynamic loader's
+#   statistics, to tell where the time goes;
+# - under Wine, the shipped (stripped) Windows executable of each target beside its floor: a
+#   static C++ program built with the same toolchain that binds the same two SDK libraries and
+#   prints a short document (goal: at most 1.2 times it, i686 being the target that counts).
+# Prints the ratios of the medians, and the sizes and load-time imports of the Windows
+# executables. A measurement, not a test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-"$root/scripts/install-deps.sh" >&2
+. "$root/scripts/lib/wine.sh"
+"$root/scripts/install-deps.sh" --windows >&2
 cmake --preset default >/dev/null
 cmake --build --preset default --target enrolment-reader >/dev/null
 "$root/scripts/build-linux-release.sh" >/dev/null
+"$root/scripts/build-windows.sh" >/dev/null
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'wine_prefix_stop; rm -rf "$work"' EXIT
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/default/CMakeCache.txt)
 printf '#include <iostream>\nint main() { std::cout << "{}" << std::endl; }\n' > "$work/hello.cpp"
 "$compiler" -O2 -o "$work/hello" "$work/hello.cpp"
 
 tool=build/default/app/enrolment-reader
+
+# The Windows pairs: the floor binds the SDKs through the build's own import libraries and
+# calls them never; the executable is measured as shipped.
+cat > "$work/floor.cpp" <<'CPP'
+#include <iostream>
+extern "C" int __stdcall USB_SDK_Init(void);
+extern "C" int __stdcall fpm_open(void);
+int main(int argc, char**) {
+  if (argc < 0) {
+    USB_SDK_Init();
+    fpm_open();
+  }
+  std::cout << "{\"devices\":[]}\n" << std::endl;
+}
+CPP
+windows_commands=()
+for arch in i686 x86_64; do
+  build=build/windows-$arch
+  "$arch-w64-mingw32-g++-posix" -O2 -static -mwindows -o "$work/floor-$arch.exe" "$work/floor.cpp" \
+    "$build/implib/libHCUsbSDK.a" "$build/implib/libFPModule_SDK.a"
+  "$arch-w64-mingw32-strip" -o "$work/enrolment-reader-$arch.exe" "$build/app/enrolment-reader.exe"
+  loader=$(wine_loader "$arch")
+  windows_commands+=(--command-name "windows $arch floor" "$loader $work/floor-$arch.exe"
+                     --command-name "windows $arch list card" "$loader $work/enrolment-reader-$arch.exe --list card")
+done
+wine_prefix_start "$work/wine"
+# Both builds' simulators: each target's loader takes only DLLs of its own machine type.
+wine_simulator_path build/windows-i686
+i686_path=$WINEPATH
+wine_simulator_path build/windows-x86_64
+export WINEPATH="$i686_path;$WINEPATH"
 release=build/linux-release/app/enrolment-reader
 # The release binary finds the simulator the system's way; the development build, which has
 # its own search path, then loads the same libraries.
@@ -29,7 +67,8 @@ env -u ENROLMENT_READER_SIM_SCENARIO -u ENROLMENT_READER_SIM_TRACE \
     --command-name "list card" "$tool --list card" \
     --command-name "no command" "$tool" \
     --command-name "release list card" "$release --list card" \
-    --command-name "release no command" "$release"
+    --command-name "release no command" "$release" \
+    "${windows_commands[@]}"
 
 python3 - "$work/times.json" <<'PY'
 import json, sys
@@ -43,7 +82,18 @@ for build in ("", "release "):
     print(f"  ratio of medians, {build}list card / hello: {median(build + 'list card') / median('hello'):.2f}")
     print(f"  loading and starting the tool (no command - hello): {median(build + 'no command') - median('hello'):.3f} ms")
     print(f"  the command with the SDK (list card - no command): {median(build + 'list card') - median(build + 'no command'):.3f} ms")
+for arch in ("i686", "x86_64"):
+    pair = f"windows {arch} "
+    print(f"Windows {arch} under Wine: ratio of medians, list card / floor: "
+          f"{median(pair + 'list card') / median(pair + 'floor'):.2f}")
 PY
+
+for arch in i686 x86_64; do
+  exe=$work/enrolment-reader-$arch.exe
+  echo
+  echo "Windows $arch executable as shipped: $(stat -c %s "$exe") bytes; load-time imports:" \
+    "$("$arch-w64-mingw32-objdump" -p "$exe" | awk '/^\tDLL Name: / {printf "%s ", $3}')"
+done
 
 for binary in "$tool" "$release"; do
   echo

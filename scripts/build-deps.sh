@@ -94,6 +94,8 @@ else
   # Debian's own hardening of these packages; position-independent for a PIE executable.
   HARDENING=(-fPIC -fstack-protector-strong -D_FORTIFY_SOURCE=2)
 fi
+# Each function and data item in a section of its own, for the executable's --gc-sections.
+SECTIONS=(-ffunction-sections -fdata-sections)
 COMPILER_VER=$(pkg_version "$COMPILER_PACKAGE")
 
 HOST_MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
@@ -192,7 +194,7 @@ if [ "$WINDOWS" = 1 ]; then
   TOOLCHAIN_ARGS=(-DCMAKE_TOOLCHAIN_FILE="$WORK/toolchains/$TARGET.cmake")
 fi
 PREFIX_MAP=-ffile-prefix-map=$WORK=$MAPPED_WORK
-CFLAGS_ALL="$PREFIX_MAP ${HARDENING[*]}"
+CFLAGS_ALL=$(printf '%s ' "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}")
 CFLAGS_ALL=${CFLAGS_ALL% }
 
 # --- recording what each component is made of ----------------------------------------------
@@ -363,9 +365,9 @@ BOOST_INC=()
 for d in "$BSRC"/libs/*/include "$BSRC"/libs/numeric/*/include; do
   [ -d "$d/boost" ] && BOOST_INC+=("-I$d")
 done
-BOOST_CXXFLAGS=(-DBOOST_ALL_NO_LIB -DNDEBUG -O2 -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${BOOST_INC[@]}")
+BOOST_CXXFLAGS=(-DBOOST_ALL_NO_LIB -DNDEBUG -O2 -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}" "${BOOST_INC[@]}")
 # The include list is long and mechanical: record it by its rule.
-COMMANDS+=("$(recorded "$CXX" -DBOOST_ALL_NO_LIB -DNDEBUG -O2 -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}") -I<source>/boost1.74/libs/*/include -I<source>/boost1.74/libs/numeric/*/include -c <source>/boost1.74/libs/program_options/src/FILE.cpp -o <build>/boost/FILE.o   # for each FILE")
+COMMANDS+=("$(recorded "$CXX" -DBOOST_ALL_NO_LIB -DNDEBUG -O2 -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}") -I<source>/boost1.74/libs/*/include -I<source>/boost1.74/libs/numeric/*/include -c <source>/boost1.74/libs/program_options/src/FILE.cpp -o <build>/boost/FILE.o   # for each FILE")
 export CXX BOBJ
 printf '%s\0' "$BSRC"/libs/program_options/src/*.cpp \
   | xargs -0 -P "$JOBS" -I{} sh -c 'f=$1; shift; b=$(basename "$f" .cpp);
@@ -413,6 +415,9 @@ QT_FEATURES_OFF=(
   gui widgets network sql xml dbus testlib concurrent printsupport
   icu glib zstd pkg_config androiddeployqt journald
   system_pcre2 system_zlib system_doubleconversion system_libb2
+  # Parts the tool never reaches, which the objects it takes would otherwise bring along.
+  itemmodel settings filesystemwatcher easingcurve animation timezone datetimeparser
+  library translation process
 )
 QT_ARGS=()
 for f in "${QT_FEATURES_OFF[@]}"; do QT_ARGS+=("-DFEATURE_$f=OFF"); done

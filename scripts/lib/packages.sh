@@ -67,9 +67,11 @@ ensure_packages() {  # package...
   [ ${#missing[@]} -eq 0 ] || packages_die "still not installed after apt-get: ${missing[*]}"
 }
 
-# Debian's source packages through a deb-src entry beside the binary one, and their lists.
+# Debian's source packages through a deb-src entry beside the binary one, and their lists; not
+# needed when the dependencies are built from a release's third-party source archive.
 PACKAGES_SOURCE_LIST=/etc/apt/sources.list.d/debian-src.sources
 ensure_source_lists() {
+  [ -z "${ENROLMENT_READER_THIRD_PARTY_SOURCE:-}" ] || return 0
   local binary_list=/etc/apt/sources.list.d/debian.sources
   if [ ! -f "$PACKAGES_SOURCE_LIST" ]; then
     [ -f "$binary_list" ] || packages_die "$binary_list not found: cannot derive a deb-src entry"

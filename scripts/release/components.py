@@ -3,12 +3,11 @@ package it came from. The project's own objects and archives (in the build or so
 are the binary itself; the libraries of a dependency prefix are described by that prefix's
 share/enrolment-reader-deps/components.json; everything else belongs to an installed Debian
 package (the toolchain's runtimes and the system's libraries)."""
-import json
 import os
 import subprocess
 from dataclasses import dataclass, field
 
-MANIFEST = "share/enrolment-reader-deps/components.json"
+from dependency_record import read_record
 
 
 class UntracedInput(Exception):
@@ -31,9 +30,7 @@ class Component:
 
 def readDependencyManifest(prefix):
     """The components of one dependency prefix, keyed by the real path of each archive."""
-    path = os.path.join(prefix, MANIFEST)
-    with open(path, encoding="utf-8") as manifestFile:
-        manifest = json.load(manifestFile)
+    manifest = read_record(prefix)
     byArchive = {}
     for entry in manifest["components"]:
         component = Component(

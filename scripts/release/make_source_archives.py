@@ -7,7 +7,6 @@
   library linked statically, as the dependency script fetched them, with its record of each
   dependency prefix (components.json: versions, archives and the exact build commands)."""
 import argparse
-import json
 import os
 import subprocess
 import sys
@@ -15,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from archives import listFiles, writeTarGz  # noqa: E402
-from components import MANIFEST  # noqa: E402
+from dependency_record import MANIFEST, read_record  # noqa: E402
 
 IDENTITY = "source-identity.txt"
 NOT_SOURCES = ("build/", "dist/", ".git/")
@@ -60,8 +59,7 @@ def main():
 
     thirdParty, sources = [], {}
     for prefix in arguments.deps:
-        with open(os.path.join(prefix, MANIFEST), encoding="utf-8") as manifestFile:
-            manifest = json.load(manifestFile)
+        manifest = read_record(prefix)
         thirdParty.append((f"build-records/{manifest['target']}/components.json", os.path.join(prefix, MANIFEST)))
         for component in manifest["components"]:
             for relative in component["source_files"]:

@@ -69,8 +69,8 @@ binary_in_build() {
 # The relinking steps of the notices. Its indented lines are commands, run as they stand by
 # scripts/test-relinking.sh; QtCore is changed between the first group and the second.
 relink_text() {  # BUILD_COMMAND RESULT
-  local source=enrolment-reader-$version-source third_party=enrolment-reader-$version-third-party-source
-  local qt=qt6-base_$(pinned_version qt6-base)
+  local source=enrolment-reader-$version-source third_party=enrolment-reader-$version-third-party-source qt
+  qt=qt6-base_$(pinned_version qt6-base)
   cat <<TEXT
 On Debian 12, in an empty folder that holds $source.tar.gz and
 $third_party.tar.gz, unpack both and QtCore's source package:

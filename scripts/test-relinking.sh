@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd -P)
 . "$root/scripts/lib/checks.sh"
 . "$root/scripts/lib/no-apt.sh"
 dist=$(cd "${1:-$root/dist}" && pwd -P)
-package=$(find "$dist" -maxdepth 1 -name 'enrolment-reader-*-linux-x86_64.tar.gz')
+package=$(find "$dist" -maxdepth 1 -name 'enrolment-reader-[0-9]*-linux-x86_64.tar.gz')
 [ -n "$package" ] || { echo "no Linux package in $dist (run scripts/release.sh)" >&2; exit 1; }
 version=$(basename "$package" -linux-x86_64.tar.gz)
 version=${version#enrolment-reader-}

@@ -8,6 +8,12 @@
 # mingw-w64) or x86_64-linux-gnu (the Linux release binary). The prefix path is the last line of
 # standard output; progress goes to standard error.
 #
+# Sources: exactly the versions that scripts/pinned-sources.txt names, each .dsc only with the
+# SHA-256 given there and each file it lists only with the .dsc's own SHA-256; anything else
+# stops the build. They come through apt's deb-src entry, or, when
+# ENROLMENT_READER_THIRD_PARTY_SOURCE names a release's third-party source archive (or the folder
+# it unpacks into), from that archive alone, without apt.
+#
 # A prefix is keyed by the target, the source package versions, the compiler (and host Qt)
 # versions and the contents of this script, of the Boost package templates and of the toolchain
 # files, so a change of any of them builds a new one; an existing complete prefix is reused
@@ -31,7 +37,8 @@
 #
 # Dependency prefixes. Besides the installed libraries, headers and CMake packages, a prefix holds
 # share/enrolment-reader-deps/, which describes what went into it:
-#   components.json   {"format": 1, "target", "install_prefix", "toolchain": {"compiler",
+#   components.json   (written and read by scripts/release/dependency_record.py)
+#                     {"format": 1, "target", "install_prefix", "toolchain": {"compiler",
 #                     "compiler_package", "compiler_version", "cflags", "cxxflags"}, "components": [...]}
 #                     with one entry per Debian source package built:
 #                       "source_package", "version" (exact Debian version), "upstream_version",
@@ -45,13 +52,19 @@
 #   copyright/<source-package>   the debian/copyright of each source package.
 # Nothing in there names the cache or the build folders, and it is the same for every cache.
 # With ENROLMENT_READER_QT_DSC (see below) the qt6-base entry describes the modified package.
+# The same pinned sources give the same prefix, whether they came through apt or the archive.
 set -euo pipefail
 export LC_ALL=C.UTF-8 TZ=UTC
 
 # Keep standard output for the prefix path alone.
 exec 3>&1 1>&2
 
-die() { echo "build-deps: ERROR: $*" >&2; exit 1; }
+# The message is said again after the log excerpt that a failure prints.
+die() {
+  echo "build-deps: ERROR: $*" >&2
+  if [ -n "${WORK:-}" ] && [ -d "$WORK" ]; then echo "build-deps: ERROR: $*" >>"$WORK/errors"; fi
+  exit 1
+}
 log() { echo "build-deps: $*" >&2; }
 
 [ $# -eq 1 ] || die "usage: $0 i686-w64-mingw32|x86_64-w64-mingw32|x86_64-linux-gnu"
@@ -64,13 +77,15 @@ esac
 
 SCRIPT=$(readlink -f "${BASH_SOURCE[0]}")
 REPO=$(cd "$(dirname "$SCRIPT")/.." && pwd -P)
+. "$REPO/scripts/lib/pins.sh"
+RECORD_TOOL=$REPO/scripts/release/dependency_record.py
 BOOST_TEMPLATES=("$REPO/cmake/deps/BoostConfig.cmake.in" "$REPO/cmake/deps/BoostConfigVersion.cmake.in")
 INSTALL_PREFIX=/opt/enrolment-reader-deps/$TARGET
 MAPPED_WORK=/usr/src/enrolment-reader-deps
 
 pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 
-KEY_FILES=("$SCRIPT" "${BOOST_TEMPLATES[@]}")
+KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "${BOOST_TEMPLATES[@]}")
 TOOLCHAIN_ARGS=()
 if [ "$WINDOWS" = 1 ]; then
   TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
@@ -108,15 +123,18 @@ if [ "$WINDOWS" = 1 ]; then
   HOST_QT_VER=$(pkg_version qt6-base-dev)
 fi
 
-# Highest version of a source package that apt knows (what `apt-get source` would take).
-src_version() {
-  local v best=""
-  while read -r v; do
-    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
-  done < <(apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p')
-  [ -n "$best" ] || die "source package '$1' unknown to apt: run scripts/install-windows-toolchain.sh (it adds the deb-src entry)"
-  echo "$best"
+src_version() {  # source-package -> its pinned version
+  local version
+  version=$(pinned_version "$1")
+  [ -n "$version" ] || die "$1 is not pinned in $PINS_FILE"
+  echo "$version"
 }
+
+THIRD_PARTY=${ENROLMENT_READER_THIRD_PARTY_SOURCE:-}
+if [ -n "$THIRD_PARTY" ]; then
+  [ -e "$THIRD_PARTY" ] || die "ENROLMENT_READER_THIRD_PARTY_SOURCE names nothing: $THIRD_PARTY"
+  THIRD_PARTY=$(readlink -f "$THIRD_PARTY")
+fi
 
 JSONCPP_VER=$(src_version libjsoncpp)
 BOOST_VER=$(src_version boost1.74)
@@ -181,6 +199,7 @@ cleanup() {
     cp -f "$LOG" "$CACHE/last-failure-$TARGET.log" 2>/dev/null || true
     echo "----- last lines of the build log (whole log: $CACHE/last-failure-$TARGET.log) -----" >&2
     tail -n 60 "$LOG" >&2 || true
+    if [ -f "$WORK/errors" ]; then cat "$WORK/errors" >&2; fi
   fi
   rm -rf "$WORK" "$STAGING"
 }
@@ -198,21 +217,12 @@ CFLAGS_ALL=$(printf '%s ' "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}")
 CFLAGS_ALL=${CFLAGS_ALL% }
 
 # --- recording what each component is made of ----------------------------------------------
-json_string() {
-  local s=$1
-  s=${s//\\/\\\\}
-  s=${s//\"/\\\"}
-  printf '"%s"' "$s"
-}
-json_array() {  # items... -> ["a", "b"]
-  local first=1 item
-  printf '['
-  for item in "$@"; do
-    [ $first = 1 ] || printf ', '
-    first=0
-    json_string "$item"
-  done
-  printf ']'
+RECORD=$WORK/components.partial.json
+record_tool() { /usr/bin/python3 -B "$RECORD_TOOL" "$@" || die "recording the dependency prefix failed"; }
+with_option() {  # option items... -> --option=item for each item
+  local option=$1 item
+  shift
+  for item in "$@"; do printf '%s\0' "$option=$item"; done
 }
 
 COMMANDS=()
@@ -237,7 +247,6 @@ installed_files() {  # find tests -> files below $DEST but our own records, rela
     | sed 's#^\./##' | LC_ALL=C sort)
 }
 
-COMPONENTS=()
 ARCHIVES_BEFORE=""
 OBJECTS_BEFORE=""
 component_begin() {  # source-package
@@ -250,11 +259,7 @@ component_begin() {  # source-package
   OBJECTS_BEFORE=$(installed_files -name '*.o' -o -name '*.obj')
 }
 component_end() {  # source-package version
-  local name=$1 version=$2 upstream archives objects files
-  upstream=${version#*:}
-  upstream=${upstream%-*}
-  upstream=${upstream%%+dfsg*}
-  upstream=${upstream%%+ds*}
+  local name=$1 version=$2 archives objects files options
   # Qt's qmake and CMake files name the build folders; give them the name the compiler uses.
   (cd "$DEST" && grep -rlIF --exclude-dir=enrolment-reader-deps -e "$WORK" . || true) \
     | while read -r file; do sed -i "s#$WORK#$MAPPED_WORK#g" "$DEST/$file"; done
@@ -264,34 +269,82 @@ component_end() {  # source-package version
   mapfile -t files < <(sed 's#^#share/enrolment-reader-deps/sources/#' "$WORK/files-$name")
   mkdir -p "$META/copyright"
   cp "$WORK/src/$name/debian/copyright" "$META/copyright/$name"
-  COMPONENTS+=("$(
-    printf '    {\n'
-    printf '      "source_package": %s,\n' "$(json_string "$name")"
-    printf '      "version": %s,\n' "$(json_string "$version")"
-    printf '      "upstream_version": %s,\n' "$(json_string "$upstream")"
-    printf '      "source_files": %s,\n' "$(json_array "${files[@]}")"
-    printf '      "build_commands": %s,\n' "$(json_array "${COMMANDS[@]}")"
-    printf '      "archives": %s,\n' "$(json_array "${archives[@]}")"
-    printf '      "objects": %s,\n' "$(json_array "${objects[@]}")"
-    printf '      "copyright": %s\n' "$(json_string "share/enrolment-reader-deps/copyright/$name")"
-    printf '    }'
-  )")
+  mapfile -d '' -t options < <(with_option --source-file "${files[@]}"; with_option --build-command "${COMMANDS[@]}"
+                               with_option --archive "${archives[@]}"; with_option --object "${objects[@]}")
+  record_tool add-component --record "$RECORD" --source-package "$name" --version "$version" "${options[@]}"
 }
 
 # --- sources -------------------------------------------------------------------------------
-# Fetched once per version into the cache (all targets share them), kept in every prefix.
-dsc_files() {  # .dsc -> it and the files its "Files:" field lists, by name
-  echo "$(basename "$1")"
-  sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$1"
+# Fetched once per version into the cache (all targets share them), checked at every use, kept
+# in every prefix.
+dsc_checksums() {  # .dsc -> "sha256  file" for each file its Checksums-Sha256 field lists
+  sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)$/\1  \2/p' "$1"
+}
+dsc_files() {  # .dsc -> it and the files it lists, by name
+  basename "$1"
+  dsc_checksums "$1" | cut -d' ' -f3-
+}
+# A .dsc with the pinned SHA-256 (none for a modified package of the user's own), and beside it
+# every file it lists, with the SHA-256 it gives.
+verify_source() {  # .dsc [sha256]
+  local dsc=$1 pinned=${2:-} actual mismatches
+  [ -f "$dsc" ] || die "$dsc not found"
+  if [ -n "$pinned" ]; then
+    actual=$(sha256sum "$dsc" | cut -d' ' -f1)
+    [ "$actual" = "$pinned" ] \
+      || die "$(basename "$dsc") has the SHA-256 $actual, but $PINS_FILE pins $pinned: not the pinned source"
+  fi
+  [ -n "$(dsc_checksums "$dsc")" ] || die "$(basename "$dsc") lists no SHA-256 checksums"
+  mismatches=$(dsc_checksums "$dsc" | { (cd "$(dirname "$dsc")" && sha256sum --strict -c - 2>&1) || true; } \
+    | grep -v ': OK$' || true)
+  [ -z "$mismatches" ] || die "files of $(basename "$dsc") that are missing or differ from its checksums: ${mismatches//$'\n'/; }"
+}
+# The sources/ folder of the third-party source archive, unpacked once per build.
+third_party_sources() {
+  if [ -d "$THIRD_PARTY" ]; then
+    echo "$THIRD_PARTY/sources"
+    return
+  fi
+  if [ ! -d "$WORK/third-party" ]; then
+    mkdir "$WORK/third-party"
+    tar -xzf "$THIRD_PARTY" -C "$WORK/third-party" --wildcards '*/sources/*' >>"$LOG" 2>&1 \
+      || die "cannot unpack the sources of the third-party source archive $THIRD_PARTY"
+  fi
+  local folder
+  for folder in "$WORK/third-party"/*/sources; do echo "$folder"; return; done
+  die "the third-party source archive $THIRD_PARTY holds no sources/ folder"
+}
+download_source() {  # name version dsc -> its files in $WORK/dl
+  local name=$1 version=$2 dsc=$3 known
+  if [ -n "$THIRD_PARTY" ]; then
+    local from
+    from=$(third_party_sources)
+    [ -f "$from/$dsc" ] || die "$name $version, which $PINS_FILE pins, is not in the third-party source archive $THIRD_PARTY (no sources/$dsc): use the archive of a release built with these pins"
+    dsc_files "$from/$dsc" | (cd "$from" && xargs cp -t "$WORK/dl") 2>>"$LOG" \
+      || die "the third-party source archive $THIRD_PARTY lacks files of $dsc"
+    return
+  fi
+  known=$(apt-cache showsrc --only-source "$name" 2>/dev/null | sed -n 's/^Version: //p' | sort -u | tr '\n' ' ')
+  [ -n "$known" ] || die "$name $version cannot be had: apt knows no source package $name (no deb-src entry: run scripts/install-deps.sh --release). Or build from a release's third-party source archive: ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE"
+  case " $known" in
+    *" $version "*) ;;
+    *) die "$name $version, which $PINS_FILE pins, cannot be had: apt knows only $known(after apt-get update). Build from the third-party source archive of a release with these pins (ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE), or pin what apt has (scripts/update-pins.sh)" ;;
+  esac
+  # apt drops privileges to _apt for downloads; let it write here.
+  chmod 755 "$WORK"
+  if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
+  (cd "$WORK/dl" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
+    || die "$name $version cannot be had: apt-get source $name=$version failed (network?)"
 }
 fetch_source() {  # name version [local .dsc] -> unpacked dir in $WORK/src/<name>
-  local name=$1 version=$2 local_dsc=${3:-} dsc store
+  local name=$1 version=$2 local_dsc=${3:-} dsc store pinned=""
   if [ -n "$local_dsc" ]; then
     dsc=$(basename "$local_dsc")
     store=$CACHE/sources/local-$(sha256sum "$local_dsc" | cut -c1-12)
   else
     dsc=${name}_${version#*:}.dsc
     store=$CACHE/sources/${name}_${version#*:}
+    pinned=$(pinned_dsc_sha256 "$name")
   fi
   (
     flock 8
@@ -302,28 +355,27 @@ fetch_source() {  # name version [local .dsc] -> unpacked dir in $WORK/src/<name
         dsc_files "$local_dsc" | (cd "$(dirname "$local_dsc")" && xargs cp -t "$WORK/dl") \
           || die "the files of $local_dsc are not all beside it"
       else
-        # apt drops privileges to _apt for downloads; let it write here.
-        chmod 755 "$WORK"
-        if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
-        (cd "$WORK/dl" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
-          || die "apt-get source $name=$version failed (network? deb-src entry?)"
+        download_source "$name" "$version" "$dsc"
       fi
+      verify_source "$WORK/dl/$dsc" "$pinned"
       mkdir -p "$store"
       cp "$WORK/dl"/* "$store/"
       touch "$store/.complete"
     fi
   ) 8>"$CACHE/.sources.lock"
-  # dpkg-source checks the files' checksums against the .dsc.
+  verify_source "$store/$dsc" "$pinned"
   dsc_files "$store/$dsc" >"$WORK/files-$name"
   mkdir -p "$META/sources"
   local file
   while read -r file; do
     cp -l "$store/$file" "$META/sources/" 2>/dev/null || cp "$store/$file" "$META/sources/"
   done <"$WORK/files-$name"
-  dpkg-source -x "$META/sources/$dsc" "$WORK/src/$name" >>"$LOG" 2>&1 || die "dpkg-source -x $dsc failed"
+  dpkg-source --require-strong-checksums -x "$META/sources/$dsc" "$WORK/src/$name" >>"$LOG" 2>&1 \
+    || die "dpkg-source -x $dsc failed"
 }
 
 log "building into $PREFIX ($JOBS jobs; libjsoncpp $JSONCPP_VER, boost1.74 $BOOST_VER, qt6-base $QT_VER)"
+[ -z "$THIRD_PARTY" ] || log "sources from $THIRD_PARTY"
 start=$SECONDS
 mkdir -p "$WORK/src" "$WORK/build" "$DEST"
 log "fetching sources"
@@ -435,27 +487,10 @@ run env DESTDIR="$STAGING" cmake --install "$WORK/build/qt"
 component_end qt6-base "$QT_VER"
 
 # --- publish -----------------------------------------------------------------------------------
-{
-  printf '{\n'
-  printf '  "format": 1,\n'
-  printf '  "target": %s,\n' "$(json_string "$TARGET")"
-  printf '  "install_prefix": %s,\n' "$(json_string "$INSTALL_PREFIX")"
-  printf '  "toolchain": {\n'
-  printf '    "compiler": %s,\n' "$(json_string "$CXX")"
-  printf '    "compiler_package": %s,\n' "$(json_string "$COMPILER_PACKAGE")"
-  printf '    "compiler_version": %s,\n' "$(json_string "$COMPILER_VER")"
-  printf '    "cflags": %s,\n' "$(json_string "$(recorded $CFLAGS_ALL)")"
-  printf '    "cxxflags": %s\n' "$(json_string "$(recorded $CFLAGS_ALL)")"
-  printf '  },\n'
-  printf '  "components": [\n'
-  for i in "${!COMPONENTS[@]}"; do
-    [ "$i" = 0 ] || printf ',\n'
-    printf '%s' "${COMPONENTS[$i]}"
-  done
-  printf '\n  ]\n}\n'
-} >"$META/components.json"
-/usr/bin/python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$META/components.json" \
-  || die "components.json is not valid JSON"
+# shellcheck disable=SC2086 # the flags are recorded word by word
+record_tool write --record "$RECORD" --output "$META/components.json" --target "$TARGET" \
+  --install-prefix "$INSTALL_PREFIX" --compiler "$CXX" --compiler-package "$COMPILER_PACKAGE" \
+  --compiler-version "$COMPILER_VER" --cflags="$(recorded $CFLAGS_ALL)" --cxxflags="$(recorded $CFLAGS_ALL)"
 # The build log stays beside the prefix: it names the temporary folders.
 gzip -9nc "$LOG" >"$STAGING/build.log.gz"
 {

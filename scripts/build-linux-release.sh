@@ -5,12 +5,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . "$root/scripts/lib/build-tree.sh"
+. "$root/scripts/lib/targets.sh"
 "$root/scripts/install-deps.sh" --release
 start=$(date +%s)
-ENROLMENT_READER_DEPS_LINUX=$("$root/scripts/build-deps.sh" x86_64-linux-gnu | tail -n 1)
-export ENROLMENT_READER_DEPS_LINUX
-echo "dependencies for Linux: $ENROLMENT_READER_DEPS_LINUX ($(( $(date +%s) - start )) s)" >&2
+export_deps_prefix linux-release
+prefix=$(deps_prefix linux-release)
+echo "dependencies for Linux: $prefix ($(( $(date +%s) - start )) s)" >&2
 start=$(date +%s)
 # shellcheck disable=SC2046 # the option is one word or none
-cmake --workflow --preset linux-release $(fresh_when_prefix_changed build/linux-release "$ENROLMENT_READER_DEPS_LINUX")
+cmake --workflow --preset linux-release $(fresh_when_prefix_changed build/linux-release "$prefix")
 echo "Linux release build in $(( $(date +%s) - start )) s" >&2

@@ -5,17 +5,19 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . "$root/scripts/lib/build-tree.sh"
+. "$root/scripts/lib/targets.sh"
 "$root/scripts/install-deps.sh" --windows
 
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(i686 x86_64)
 for arch in "${targets[@]}"; do
+  target=windows-$arch
   start=$(date +%s)
-  prefix=$("$root/scripts/build-deps.sh" "$arch-w64-mingw32" | tail -n 1)
+  export_deps_prefix "$target"
+  prefix=$(deps_prefix "$target")
   echo "dependencies for $arch: $prefix ($(( $(date +%s) - start )) s)" >&2
-  if [ "$arch" = i686 ]; then export ENROLMENT_READER_DEPS_I686=$prefix; else export ENROLMENT_READER_DEPS_X86_64=$prefix; fi
   start=$(date +%s)
   # shellcheck disable=SC2046 # the option is one word or none
-  cmake --workflow --preset "windows-$arch" $(fresh_when_prefix_changed "build/windows-$arch" "$prefix")
+  cmake --workflow --preset "$target" $(fresh_when_prefix_changed "build/$target" "$prefix")
   echo "Windows $arch build and packages in $(( $(date +%s) - start )) s" >&2
 done

@@ -5,15 +5,14 @@
 # entry (which the loader would read as the current directory).
 # Usage: check-elf-binary.sh EXE
 set -u
+. "$(dirname "$0")/lib/checks.sh"
 dynamic=$(readelf -d "$1") || { echo "FAIL cannot read $1"; exit 1; }
-pass=0 fail=0
-expect() { if eval "$2"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL $1"; fi; }
+count() { printf '%s\n' "$dynamic" | grep -c -E -- "$1"; }
 for library in libHCUsbSDK.so libFPModule_SDK.so; do
-  expect "needs $library" "printf '%s' \"\$dynamic\" | grep -q 'NEEDED.*\[$library\]'"
+  check "needs $library" "$(count "NEEDED.*\\[$library\\]")" 1
 done
-expect "has a RUNPATH" "printf '%s' \"\$dynamic\" | grep -q '(RUNPATH)'"
-expect "has no RPATH" "! printf '%s' \"\$dynamic\" | grep -q '(RPATH)'"
+check "has a RUNPATH" "$(count '\(RUNPATH\)')" 1
+check "has no RPATH" "$(count '\(RPATH\)')" 0
 runpath=$(printf '%s\n' "$dynamic" | sed -n 's/.*Library runpath: \[\(.*\)\]/\1/p')
-expect "no empty RUNPATH entry in '$runpath'" "! printf '%s' \"\$runpath\" | grep -q -E '(^:|::|:$)'"
-echo "$pass passed, $fail failed"
-[ "$fail" = 0 ]
+check "no empty RUNPATH entry in '$runpath'" "$(printf '%s\n' "$runpath" | grep -c -E '(^:|::|:$)')" 0
+checks_done

@@ -8,13 +8,12 @@
 # Usage: check-linux-release-binary.sh FILE [NEEDED_LIBRARY...]
 #   with NEEDED_LIBRARY the non-C libraries FILE must name (e.g. libHCUsbSDK.so libFPModule_SDK.so)
 set -u
+. "$(dirname "$0")/lib/checks.sh"
 file=$1
 shift
 dynamic=$(readelf -d -W "$file") || { echo "FAIL cannot read $file"; exit 1; }
 header=$(readelf -h -W "$file")
 segments=$(readelf -l -W "$file")
-pass=0 fail=0
-check() { if [ "$2" = "$3" ]; then pass=$((pass + 1)); else fail=$((fail + 1)); printf 'FAIL %s\n  want: %s\n  got:  %s\n' "$1" "$3" "$2"; fi; }
 
 check no-search-path "$(printf '%s\n' "$dynamic" | grep -o -E '\((RUNPATH|RPATH)\).*')" ""
 c_library='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2)$'
@@ -29,5 +28,4 @@ check position-independent "$(printf '%s\n' "$header" | awk '$1 == "Type:" {prin
 check full-relro "$(printf '%s\n' "$segments" | grep -c 'GNU_RELRO')" "1"
 check immediate-binding "$(printf '%s\n' "$dynamic" | grep -c -E '\(FLAGS_1\).* NOW')" "1"
 check non-executable-stack "$(printf '%s\n' "$segments" | awk '$1 == "GNU_STACK" {print $(NF-1)}')" "RW"
-echo "$pass passed, $fail failed"
-[ "$fail" = 0 ]
+checks_done

@@ -5,6 +5,7 @@
 # installed: with that sudo it must fail, and with no sudo at all it must say what is missing.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
@@ -28,33 +29,17 @@ as_user() {  # PATH command...
   fi
 }
 
-pass=0 fail=0
-expect() {  # name want-status command...
-  local name=$1 want=$2 status=0
-  shift 2
-  "$@" >"$work/out.new" 2>&1 || status=$?
-  mv "$work/out.new" "$work/out"
-  if [ "$status" = "$want" ] || { [ "$want" = fail ] && [ "$status" != 0 ]; }; then
-    pass=$((pass + 1))
-  else
-    fail=$((fail + 1))
-    echo "FAIL $name: exit status $status, want $want"
-    sed 's/^/  /' "$work/out"
-  fi
-}
-
-expect "install-deps.sh --windows --release as $(as_user "$PATH" id -un)" 0 \
+check_run "install-deps.sh --windows --release as $(as_user "$PATH" id -un)" 0 \
   as_user "$work/bin:$PATH" "$work/scripts/install-deps.sh" --windows --release
-expect "install-windows-toolchain.sh" 0 as_user "$work/bin:$PATH" "$work/scripts/install-windows-toolchain.sh"
-expect "sudo never called" 0 test ! -s "$work/sudo-calls"
+check_run "install-windows-toolchain.sh" 0 as_user "$work/bin:$PATH" "$work/scripts/install-windows-toolchain.sh"
+check "sudo never called" "$(cat "$work/sudo-calls")" ""
 
 missing='. "$1/scripts/lib/packages.sh"; ensure_packages enrolment-reader-no-such-package'
-expect "a missing package with a failing sudo" fail as_user "$work/bin:$PATH" bash -c "$missing" sh "$work"
-expect "the failing sudo was asked" 0 grep -q 'apt-get.*install.*enrolment-reader-no-such-package' "$work/sudo-calls"
+check_run "a missing package with a failing sudo" fail as_user "$work/bin:$PATH" bash -c "$missing" sh "$work"
+check_contains "the failing sudo was asked" "$(cat "$work/sudo-calls")" 'apt-get.*install.*enrolment-reader-no-such-package'
 if ! PATH=$PATH command -v sudo >/dev/null; then
-  expect "a missing package without sudo" fail as_user "$PATH" bash -c "$missing" sh "$work"
-  expect "says what is missing and that sudo is not there" 0 \
-    grep -q 'missing: enrolment-reader-no-such-package, which needs root, and sudo is not installed' "$work/out"
+  check_run "a missing package without sudo" fail as_user "$PATH" bash -c "$missing" sh "$work"
+  check_contains "says what is missing and that sudo is not there" "$CHECK_OUTPUT" \
+    'missing: enrolment-reader-no-such-package, which needs root, and sudo is not installed'
 fi
-echo "$pass passed, $fail failed"
-[ "$fail" = 0 ]
+checks_done

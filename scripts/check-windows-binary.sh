@@ -5,12 +5,11 @@
 # (the C++ runtime and Qt are linked in), is hardened and carries no link time; the simulator DLLs export exactly what the vendor's do.
 # Usage: check-windows-binary.sh OBJDUMP WINDOWS_BUILD_DIR
 set -u
+. "$(dirname "$0")/lib/checks.sh"
 export TZ=UTC
 objdump=$1 build=$2
 exe=$build/app/enrolment-reader.exe
 dump=$("$objdump" -p "$exe") || { echo "FAIL cannot read $exe"; exit 1; }
-pass=0 fail=0
-check() { if [ "$2" = "$3" ]; then pass=$((pass + 1)); else fail=$((fail + 1)); printf 'FAIL %s\n  want: %s\n  got:  %s\n' "$1" "$3" "$2"; fi; }
 
 check subsystem "$(printf '%s\n' "$dump" | awk '$1 == "Subsystem" {print $2, $3, $4}')" "00000002 (Windows GUI)"
 
@@ -65,5 +64,4 @@ check simulator-fingerprint-exports "$(exports "$build/simulator/fingerprint/FPM
 check simulator-card-exports "$(exports "$build/simulator/card/HCUsbSDK.dll" | sed 's/.*names: //')" \
   "USB_SDK_Cleanup USB_SDK_EnumDevice USB_SDK_GetDeviceConfig USB_SDK_GetErrorMsg USB_SDK_GetLastError USB_SDK_Init USB_SDK_Login USB_SDK_Logout USB_SDK_SetDeviceConfig "
 
-echo "$pass passed, $fail failed"
-[ "$fail" = 0 ]
+checks_done

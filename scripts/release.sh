@@ -11,6 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
 release=$root/scripts/release
+. "$root/scripts/lib/pins.sh"
+. "$root/scripts/lib/targets.sh"
 dist=${ENROLMENT_READER_DIST:-$root/dist}
 # No byte code beside the release scripts: an unpacked source archive must stay as it was.
 export PYTHONDONTWRITEBYTECODE=1
@@ -64,45 +66,62 @@ binary_in_build() {
   esac
 }
 
+# The relinking steps of the notices. Its indented lines are commands, run as they stand by
+# scripts/test-relinking.sh; QtCore is changed between the first group and the second.
 relink_text() {  # BUILD_COMMAND RESULT
+  local source=enrolment-reader-$version-source third_party=enrolment-reader-$version-third-party-source qt
+  qt=qt6-base_$(pinned_version qt6-base)
   cat <<TEXT
-1. Unpack enrolment-reader-$version-source.tar.gz and
-   enrolment-reader-$version-third-party-source.tar.gz.
-2. Unpack QtCore's source package from the third-party archive
-   (dpkg-source -x sources/qt6-base_*.dsc qt6-base), change it, give it a version of your own
-   in debian/changelog (for example 6.4.2+dfsg-10+local1) and make a source package of it
-   again (dpkg-source -b qt6-base).
-3. In the unpacked project: ENROLMENT_READER_QT_DSC=/path/to/your.dsc $1
-   It builds your QtCore with the same options as the release's (the build commands are in
-   build-records/ of the third-party source archive) and links the tool against it:
-   $2.
+On Debian 12, in an empty folder that holds $source.tar.gz and
+$third_party.tar.gz, unpack both and QtCore's source package:
+
+    tar -xzf $source.tar.gz
+    tar -xzf $third_party.tar.gz
+    dpkg-source -x $third_party/sources/$qt.dsc qt6-base
+
+Change QtCore's sources in qt6-base/ (src/corelib/). Then give the package a version of your
+own, record your change as a patch of the package, and make a source package of it:
+
+    sed -i '1s/)/+local1)/' qt6-base/debian/changelog
+    dpkg-source --auto-commit -b qt6-base
+
+Build the tool against it, with the other libraries from the third-party source archive
+instead of Debian's source packages (the build installs the Debian packages it lacks, through
+sudo when you are not root):
+
+    cd enrolment-reader-$version
+    ENROLMENT_READER_QT_DSC=../$qt+local1.dsc \\
+      ENROLMENT_READER_THIRD_PARTY_SOURCE=../$third_party.tar.gz \\
+      $1
+
+This builds your QtCore with the same options as the release's (the build commands are in
+build-records/ of the third-party source archive) into a dependency prefix of its own, and
+links the tool against it: enrolment-reader-$version/$2.
 TEXT
 }
 
 for arch in i686 x86_64; do
-  triple=$arch-w64-mingw32
-  variable=ENROLMENT_READER_DEPS_$(echo "$arch" | tr a-z A-Z)
-  # A prefix given by the caller (one with a modified library, say) is used as it is.
-  prefix=${!variable:-$("$root/scripts/build-deps.sh" "$triple" | tail -n 1)}
+  target=windows-$arch
+  export_deps_prefix "$target" --keep-given
+  prefix=$(deps_prefix "$target")
   prefixes+=("$prefix")
-  export "$variable=$prefix"
-  build=$root/build/windows-$arch
+  build=$root/build/$target
   # Fresh: the cache of an earlier configure may still name another prefix.
-  cmake --preset "windows-$arch" --fresh >/dev/null
-  cmake --build --preset "windows-$arch" >/dev/null
+  cmake --preset "$target" --fresh >/dev/null
+  cmake --build --preset "$target" >/dev/null
   debian_arch=$([ "$arch" = i686 ] && echo i686 || echo x86-64)
   tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
          mingw-w64-$debian_arch-dev cmake ninja-build qt6-base-dev-tools python3"
-  relink=$(relink_text "scripts/build-windows.sh $arch" "build/windows-$arch/app/enrolment-reader.exe")
+  relink=$(relink_text "scripts/build-windows.sh $arch" "build/$target/app/enrolment-reader.exe")
   package "$build" tool "enrolment-reader-$version-windows-$arch" zip enrolment-reader "$prefix" "$tools" \
     "$relink" bin/enrolment-reader.exe
   package "$build" simulator "enrolment-reader-simulator-$version-windows-$arch" zip enrolment-reader-simulator \
     "$prefix" "$tools" "$relink" simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
 done
 
-prefix=${ENROLMENT_READER_DEPS_LINUX:-$("$root/scripts/build-deps.sh" x86_64-linux-gnu | tail -n 1)}
+export_deps_prefix linux-release --keep-given
+prefix=$(deps_prefix linux-release)
 prefixes+=("$prefix")
-export ENROLMENT_READER_DEPS_LINUX=$prefix
 build=$root/build/linux-release
 cmake --preset linux-release --fresh >/dev/null
 cmake --build --preset linux-release >/dev/null

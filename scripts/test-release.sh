@@ -6,6 +6,7 @@
 # then it reports itself skipped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$root/scripts/lib/checks.sh"
 cd "$root"
 # The identity is read by cmake, which the release's own install step would bring too late.
 "$root/scripts/install-deps.sh"
@@ -38,10 +39,6 @@ for artefact in "$root"/dist/*.zip "$root"/dist/*.tar.gz; do
   esac
 done
 /usr/bin/python3 "$root/scripts/check-no-build-paths.py" "$second/unpacked"
-if cmp -s "$root/dist/SHA256SUMS" "$second/enrolment-reader-$version"/dist/SHA256SUMS; then
-  echo "reproducible release: 1 passed, 0 failed"
-else
-  diff "$root/dist/SHA256SUMS" "$second/enrolment-reader-$version"/dist/SHA256SUMS || true
-  echo "reproducible release: 0 passed, 1 failed"
-  exit 1
-fi
+check_run "reproducible release: the same SHA256SUMS from the source archive" 0 \
+  diff "$root/dist/SHA256SUMS" "$second/enrolment-reader-$version"/dist/SHA256SUMS
+checks_done

@@ -67,12 +67,14 @@ ensure_packages() {  # package...
   [ ${#missing[@]} -eq 0 ] || packages_die "still not installed after apt-get: ${missing[*]}"
 }
 
-# Debian's source packages through a deb-src entry beside the binary one, and their lists. The
-# binary entry is a deb822 file (as in Debian's container images) or the one-line sources.list
-# (as the installer and debootstrap write it).
+# Debian's source packages through a deb-src entry beside the binary one, and their lists; not
+# needed when the dependencies are built from a release's third-party source archive. The binary
+# entry is a deb822 file (as in Debian's container images) or the one-line sources.list (as the
+# installer and debootstrap write it).
 PACKAGES_SOURCE_LIST=/etc/apt/sources.list.d/debian-src.sources
 PACKAGES_SOURCE_LINES=/etc/apt/sources.list.d/debian-src.list
 ensure_source_lists() {
+  [ -z "${ENROLMENT_READER_THIRD_PARTY_SOURCE:-}" ] || return 0
   local binary_list=/etc/apt/sources.list.d/debian.sources one_line_list=/etc/apt/sources.list
   if [ -f "$PACKAGES_SOURCE_LIST" ] || [ -f "$PACKAGES_SOURCE_LINES" ]; then
     :

@@ -3,12 +3,12 @@ package it came from. The project's own objects and archives (in the build or so
 are the binary itself; the libraries of a dependency prefix are described by that prefix's
 share/enrolment-reader-deps/components.json; everything else belongs to an installed Debian
 package (the toolchain's runtimes and the system's libraries)."""
-import json
 import os
 import subprocess
 from dataclasses import dataclass, field
 
-MANIFEST = "share/enrolment-reader-deps/components.json"
+from dependency_record import read_record
+
 # The Debian release that the components come from, as package URLs name it.
 DISTRIBUTION = "debian-12"
 
@@ -40,9 +40,7 @@ class Component:
 
 def read_dependency_manifest(prefix):
     """The components of one dependency prefix, keyed by the real path of each archive."""
-    path = os.path.join(prefix, MANIFEST)
-    with open(path, encoding="utf-8") as manifest_file:
-        manifest = json.load(manifest_file)
+    manifest = read_record(prefix)
     by_archive = {}
     for entry in manifest["components"]:
         component = Component(

@@ -8,7 +8,6 @@
   them, with its record of each dependency prefix (components.json: versions, archives and the
   exact build commands)."""
 import argparse
-import json
 import os
 import subprocess
 import sys
@@ -16,7 +15,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from archives import list_files, write_tar_gz  # noqa: E402
-from components import MANIFEST  # noqa: E402
+from dependency_record import MANIFEST, read_record  # noqa: E402
 
 IDENTITY = "source-identity.txt"
 NOT_SOURCES = ("build/", "dist/", ".git/")
@@ -61,8 +60,7 @@ def main():
 
     third_party, sources = [], {}
     for prefix in arguments.deps:
-        with open(os.path.join(prefix, MANIFEST), encoding="utf-8") as manifest_file:
-            manifest = json.load(manifest_file)
+        manifest = read_record(prefix)
         third_party.append((f"build-records/{manifest['target']}/components.json", os.path.join(prefix, MANIFEST)))
         for component in manifest["components"]:
             for relative in component["source_files"]:

@@ -19,6 +19,7 @@ import inventory  # noqa: E402
 from archives import write_tar_gz, write_zip  # noqa: E402
 from check_release import Checks, check_linked_inputs, check_sbom, check_whole_when_passed_on  # noqa: E402
 from components import Component, UntracedInput, trace_components, upstream_of  # noqa: E402
+from dependency_record import MANIFEST  # noqa: E402
 from licences import LicenceTable, Licensing, UnknownLicence, licensing_of, linked_by_stems, member_stem  # noqa: E402
 from link_inputs import LinkInput, read_link_map  # noqa: E402
 from notices import component_heading, render_notices, vendor_heading  # noqa: E402
@@ -240,7 +241,7 @@ class ComponentTracingTest(unittest.TestCase):
             "source_files": ["share/enrolment-reader-deps/sources/qt6-base_6.4.2+dfsg-10.dsc"],
             "build_commands": ["cmake"], "archives": ["lib/libQt6Core.a", "lib/libQt6BundledZLIB.a"],
             "objects": [], "copyright": "share/enrolment-reader-deps/copyright/qt6-base"}]}
-        write_tree(self.prefix, {components.MANIFEST: json.dumps(manifest), "lib/libQt6Core.a": "",
+        write_tree(self.prefix, {MANIFEST: json.dumps(manifest), "lib/libQt6Core.a": "",
                                  "lib/libQt6BundledZLIB.a": ""})
         # What dpkg answers on a Debian 12 machine with the mingw-w64 toolchain installed.
         self.owners = {"/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++.a": "g++-mingw-w64-x86-64-posix",

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Shows that scripts/build-deps.sh builds only the pinned sources, whether it fetches them
+# through apt or takes them from a release's third-party source archive: a pinned version that
+# cannot be had, a .dsc that is not the pinned one, a tarball or a cached file that differs from
+# its .dsc all stop it, with a message that says so, before anything is built; taking them from
+# the archive, it never calls apt. (That a whole build from the archive needs no package source
+# is shown by scripts/test-relinking.sh.)
+# Usage: check-pinned-sources.sh THIRD_PARTY_SOURCE_ARCHIVE
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$root/scripts/lib/checks.sh"
+. "$root/scripts/lib/no-apt.sh"
+archive=$(readlink -f "$1")
+work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-pins.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# A copy of the scripts whose pins can be changed, and the jsoncpp sources of the archive (the
+# first package built, so every case stops there).
+mkdir -p "$work/repo"
+cp -R "$root/scripts" "$root/cmake" "$work/repo/"
+pins=$work/repo/scripts/pinned-sources.txt
+cp "$pins" "$work/pins.original"
+mkdir -p "$work/good"
+tar -xzf "$archive" -C "$work/good" --strip-components=1 --wildcards '*/sources/libjsoncpp_*'
+version=$(awk '$1 == "libjsoncpp" {print $2}' "$pins")
+dsc=libjsoncpp_$version.dsc
+orig=$(sed -n 's/^ [0-9a-f]\{64\} [0-9]* \(.*\.orig\.tar\..*\)$/\1/p' "$work/good/sources/$dsc")
+debian=$(sed -n 's/^ [0-9a-f]\{64\} [0-9]* \(.*\.debian\.tar\..*\)$/\1/p' "$work/good/sources/$dsc")
+check "the archive holds the pinned $dsc with an orig and a debian tarball" \
+  "$(for file in "$dsc" "$orig" "$debian"; do [ -f "$work/good/sources/$file" ] && printf '%s ' "$file"; done)" \
+  "$dsc $orig $debian "
+
+fixture() {  # name -> a copy of the good sources to spoil
+  cp -R "$work/good" "$work/$1"
+  echo "$work/$1"
+}
+build_deps() {  # case third-party-source-or-empty -> runs the copied build-deps.sh with a fresh cache
+  local case=$1 third_party=$2
+  mkdir -p "$work/$case/cache" "$work/$case/tmp"
+  env ENROLMENT_READER_DEPS_CACHE="$work/$case/cache" TMPDIR="$work/$case/tmp" \
+    ${third_party:+ENROLMENT_READER_THIRD_PARTY_SOURCE=$third_party} \
+    "$work/repo/scripts/build-deps.sh" x86_64-linux-gnu
+}
+stops_before_building() {  # case
+  check "$1: no dependency prefix" "$(find "$work/$1/cache" -maxdepth 1 -type d -name 'x86_64-linux-gnu-*')" ""
+}
+
+# Through apt: a version that apt does not know (apt's own lists, nothing is downloaded).
+sed -i "s/^libjsoncpp $version /libjsoncpp $version+gone1 /" "$pins"
+check_run "apt: a pinned version that apt lacks stops the build" 1 build_deps apt-lacks ""
+check_contains "apt: says which version cannot be had" "$CHECK_OUTPUT" \
+  "ERROR: libjsoncpp $version\\+gone1, which .*pinned-sources.txt pins, cannot be had"
+stops_before_building apt-lacks
+
+# From the archive, with apt unavailable.
+(
+  apt_unavailable "$work/no-apt"
+  check_run "archive: a pinned version that the archive lacks stops the build" 1 build_deps archive-lacks "$work/good"
+  check_contains "archive: says what it lacks" "$CHECK_OUTPUT" \
+    "ERROR: libjsoncpp $version\\+gone1, which .* pins, is not in the third-party source archive"
+  stops_before_building archive-lacks
+  cp "$work/pins.original" "$pins"
+
+  spoiled=$(fixture other-dsc)
+  echo " " >>"$spoiled/sources/$dsc"
+  check_run "archive: a .dsc other than the pinned one stops the build" 1 build_deps other-dsc "$spoiled"
+  check_contains "archive: says the .dsc is not the pinned one" "$CHECK_OUTPUT" \
+    "ERROR: $dsc has the SHA-256 [0-9a-f]{64}, but .* pins [0-9a-f]{64}: not the pinned source"
+  stops_before_building other-dsc
+
+  spoiled=$(fixture other-orig)
+  printf x >>"$spoiled/sources/$orig"
+  check_run "archive: a tarball that differs from its .dsc stops the build" 1 build_deps other-orig "$spoiled"
+  check_contains "archive: names the tarball" "$CHECK_OUTPUT" "ERROR: files of $dsc that .* differ .*: $orig: FAILED"
+  stops_before_building other-orig
+
+  # A cache whose copy was changed after it was checked.
+  mkdir -p "$work/cached/cache/sources/libjsoncpp_$version"
+  cp "$work/good/sources/libjsoncpp_"* "$work/cached/cache/sources/libjsoncpp_$version/"
+  touch "$work/cached/cache/sources/libjsoncpp_$version/.complete"
+  printf x >>"$work/cached/cache/sources/libjsoncpp_$version/$debian"
+  check_run "cache: a cached file that differs from its .dsc stops the build" 1 build_deps cached "$work/good"
+  check_contains "cache: names the file" "$CHECK_OUTPUT" "ERROR: files of $dsc .*: $debian: FAILED"
+
+  check "archive: apt never called" "$(apt_calls "$work/no-apt")" ""
+  checks_done
+)

@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""The dependency prefix record: written through its command line as scripts/build-deps.sh does,
+read back as the release tools do."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from dependency_record import MANIFEST, RecordError, read_record, upstream_version  # noqa: E402
+
+TOOL = os.path.join(HERE, "dependency_record.py")
+
+
+def run_tool(*arguments):
+    return subprocess.run([sys.executable, TOOL, *arguments], capture_output=True, text=True)
+
+
+class UpstreamVersionTest(unittest.TestCase):
+    def test_the_upstream_part_of_debian_versions(self):
+        for version, upstream in [("1.9.5-4", "1.9.5"), ("1.74.0+ds1-21", "1.74.0"),
+                                  ("6.4.2+dfsg-10+local1", "6.4.2"), ("2:1.2-3-4", "1.2-3"),
+                                  ("25.2", "25.2")]:
+            self.assertEqual(upstream_version(version), upstream, version)
+
+
+class RecordTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.prefix = self.folder.name
+        self.partial = os.path.join(self.prefix, "partial.json")
+        os.makedirs(os.path.dirname(os.path.join(self.prefix, MANIFEST)))
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def add(self, name, *options):
+        return run_tool("add-component", "--record", self.partial, "--source-package", name,
+                        "--version", "1.0-1", *options)
+
+    def write(self):
+        return run_tool("write", "--record", self.partial, "--output", os.path.join(self.prefix, MANIFEST),
+                        "--target", "x86_64-linux-gnu", "--install-prefix", "/opt/deps", "--compiler", "g++",
+                        "--compiler-package", "g++-12", "--compiler-version", "12.2.0-14",
+                        "--cflags=-ffile-prefix-map=/w=/m -fPIC", "--cxxflags=-fPIC")
+
+    def test_what_is_written_reads_back_in_order_with_any_command_text(self):
+        command = "cmake -S <source> '-DCMAKE_C_FLAGS=-O2 \"x\"' --build <build>"
+        self.assertEqual(self.add("first", "--source-file=sources/first_1.0-1.dsc", f"--build-command={command}",
+                                  "--archive=lib/libfirst.a").returncode, 0)
+        self.assertEqual(self.add("second", "--archive=lib/libsecond.a", "--object=lib/start.o").returncode, 0)
+        self.assertEqual(self.write().returncode, 0)
+        record = read_record(self.prefix)
+        self.assertEqual(record["toolchain"]["cflags"], "-ffile-prefix-map=/w=/m -fPIC")
+        self.assertEqual([c["source_package"] for c in record["components"]], ["first", "second"])
+        first, second = record["components"]
+        self.assertEqual(first["build_commands"], [command])
+        self.assertEqual(first["source_files"], ["sources/first_1.0-1.dsc"])
+        self.assertEqual(first["copyright"], "share/enrolment-reader-deps/copyright/first")
+        self.assertEqual((second["objects"], second["build_commands"]), (["lib/start.o"], []))
+
+    def test_a_package_recorded_twice_fails(self):
+        self.assertEqual(self.add("first", "--archive=lib/a.a").returncode, 0)
+        result = self.add("first", "--archive=lib/b.a")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("first is recorded twice", result.stderr)
+
+    def test_a_record_of_another_format_is_refused(self):
+        with open(os.path.join(self.prefix, MANIFEST), "w", encoding="utf-8") as record:
+            json.dump({"format": 2, "components": []}, record)
+        with self.assertRaises(RecordError):
+            read_record(self.prefix)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Pins the Debian source packages that scripts/build-deps.sh builds to new versions: rewrites
+# scripts/pinned-sources.txt with each package's version and the SHA-256 of its .dsc as apt's
+# source lists give them (the build checks every file against those when it fetches them).
+# Usage: update-pins.sh [SOURCE_PACKAGE=VERSION]...
+#   A package not named gets the highest version apt knows. Run `apt-get update` first.
+# Commit the changed file: the next build builds new dependency prefixes from those sources.
+# QtCore's source must stay at the version of the host Qt tools (qt6-base-dev-tools).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd -P)
+. "$here/lib/pins.sh"
+die() { echo "update-pins: ERROR: $*" >&2; exit 1; }
+
+declare -A wanted
+for argument in "$@"; do
+  [[ "$argument" == *=* ]] || die "usage: $0 [SOURCE_PACKAGE=VERSION]..."
+  wanted[${argument%%=*}]=${argument#*=}
+done
+for name in "${!wanted[@]}"; do
+  [ -n "$(pinned_version "$name")" ] || die "$name is not among the pinned packages ($PINS_FILE)"
+done
+
+# "version sha256" of each .dsc that apt's source lists name for a package.
+dsc_digests() {
+  apt-cache showsrc --only-source "$1" 2>/dev/null | awk '
+    /^Version:/ { version = $2 }
+    /^Checksums-Sha256:/ { inside = 1; next }
+    inside && /^ / { if ($3 ~ /\.dsc$/) print version, $1; next }
+    { inside = 0 }'
+}
+
+new=$(mktemp)
+trap 'rm -f "$new"' EXIT
+grep '^#' "$PINS_FILE" >"$new"
+while read -r name old_version old_digest; do
+  digests=$(dsc_digests "$name")
+  [ -n "$digests" ] || die "apt knows no source package $name (deb-src entry? apt-get update?)"
+  version=${wanted[$name]:-}
+  if [ -z "$version" ]; then
+    while read -r v _; do
+      if [ -z "$version" ] || dpkg --compare-versions "$v" gt "$version"; then version=$v; fi
+    done <<<"$digests"
+  fi
+  digest=$(printf '%s\n' "$digests" | awk -v v="$version" '$1 == v { print $2; exit }')
+  [ -n "$digest" ] || die "apt knows $name only in $(printf '%s\n' "$digests" | awk '{print $1}' | tr '\n' ' ')- not $version"
+  [ "$version" = "$old_version" ] && [ "$digest" = "$old_digest" ] \
+    || echo "update-pins: $name $old_version -> $version" >&2
+  echo "$name $version $digest" >>"$new"
+done < <(pinned_entries)
+cat "$new" >"$PINS_FILE"
+echo "update-pins: wrote $PINS_FILE" >&2

@@ -100,6 +100,8 @@ if [ "$WINDOWS" = 1 ]; then
   command -v "$CXX" >/dev/null || die "$CXX not found: run scripts/install-windows-toolchain.sh"
   # Stack protection would need libssp on mingw-w64; the executable's own flags do the rest.
   HARDENING=()
+  # The Windows executable's size is part of what it costs to ship: optimised for size.
+  OPTIMIZE=-Os
 else
   CXX=g++
   AR=ar
@@ -108,6 +110,7 @@ else
   [ "$(gcc -dumpmachine)" = "$TARGET" ] || die "the native compiler does not build for $TARGET"
   # Debian's own hardening of these packages; position-independent for a PIE executable.
   HARDENING=(-fPIC -fstack-protector-strong -D_FORTIFY_SOURCE=2)
+  OPTIMIZE=-O2
 fi
 # Each function and data item in a section of its own, for the executable's --gc-sections.
 SECTIONS=(-ffunction-sections -fdata-sections)
@@ -393,6 +396,9 @@ CMAKE_COMMON=(
   -DCMAKE_C_FLAGS="$CFLAGS_ALL"
   -DCMAKE_CXX_FLAGS="$CFLAGS_ALL"
 )
+if [ "$OPTIMIZE" = -Os ]; then
+  CMAKE_COMMON+=(-DCMAKE_C_FLAGS_RELEASE="-Os -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG")
+fi
 
 # --- jsoncpp -------------------------------------------------------------------------------
 log "jsoncpp"
@@ -417,9 +423,9 @@ BOOST_INC=()
 for d in "$BSRC"/libs/*/include "$BSRC"/libs/numeric/*/include; do
   [ -d "$d/boost" ] && BOOST_INC+=("-I$d")
 done
-BOOST_CXXFLAGS=(-DBOOST_ALL_NO_LIB -DNDEBUG -O2 -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}" "${BOOST_INC[@]}")
+BOOST_CXXFLAGS=(-DBOOST_ALL_NO_LIB -DNDEBUG "$OPTIMIZE" -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}" "${BOOST_INC[@]}")
 # The include list is long and mechanical: record it by its rule.
-COMMANDS+=("$(recorded "$CXX" -DBOOST_ALL_NO_LIB -DNDEBUG -O2 -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}") -I<source>/boost1.74/libs/*/include -I<source>/boost1.74/libs/numeric/*/include -c <source>/boost1.74/libs/program_options/src/FILE.cpp -o <build>/boost/FILE.o   # for each FILE")
+COMMANDS+=("$(recorded "$CXX" -DBOOST_ALL_NO_LIB -DNDEBUG "$OPTIMIZE" -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}") -I<source>/boost1.74/libs/*/include -I<source>/boost1.74/libs/numeric/*/include -c <source>/boost1.74/libs/program_options/src/FILE.cpp -o <build>/boost/FILE.o   # for each FILE")
 export CXX BOBJ
 printf '%s\0' "$BSRC"/libs/program_options/src/*.cpp \
   | xargs -0 -P "$JOBS" -I{} sh -c 'f=$1; shift; b=$(basename "$f" .cpp);
@@ -473,6 +479,8 @@ QT_FEATURES_OFF=(
 )
 QT_ARGS=()
 for f in "${QT_FEATURES_OFF[@]}"; do QT_ARGS+=("-DFEATURE_$f=OFF"); done
+# Qt sets its own optimisation flags: its switch for -Os.
+if [ "$OPTIMIZE" = -Os ]; then QT_ARGS+=(-DFEATURE_optimize_size=ON); fi
 if [ "$WINDOWS" = 1 ]; then
   QT_ARGS+=(-DQT_HOST_PATH="$QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST_PATH_CMAKE_DIR")
 fi

@@ -24,8 +24,11 @@ NOT_SOURCES = ("build/", "dist/", ".git/")
 def project_files(source_dir):
     """The files git tracks (as they are in the working tree), or, in an unpacked source archive,
     every file but build results."""
-    result = subprocess.run(["git", "-C", source_dir, "ls-files", "-z"], capture_output=True)
-    if result.returncode == 0 and os.path.exists(os.path.join(source_dir, ".git")):
+    # Only a checkout asks git, so an unpacked source archive needs no git installed.
+    result = None
+    if os.path.exists(os.path.join(source_dir, ".git")):
+        result = subprocess.run(["git", "-C", source_dir, "ls-files", "-z"], capture_output=True, check=False)
+    if result is not None and result.returncode == 0:
         files = [name for name in result.stdout.decode().split("\0") if name]
     else:
         files = [name for name in list_files(source_dir)

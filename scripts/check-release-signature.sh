@@ -18,12 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -m 700 "$GNUPGHOME"
-passed=0 failed=0
-check() {  # WHAT CONDITION...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL $what"; fi
-}
+. "$root/scripts/lib/checks.sh"
 
 gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key \
   "enrolment-reader test release <release@example.invalid>" ed25519 sign never 2>/dev/null
@@ -33,17 +28,16 @@ printf 'package\n' >"$work/dist/enrolment-reader-1.0.0-linux-x86_64.tar.gz"
 (cd "$work/dist" && sha256sum enrolment-reader-1.0.0-linux-x86_64.tar.gz >SHA256SUMS)
 
 ENROLMENT_READER_SIGNING_KEY= "$sign" "$work/dist" 2>"$work/unsigned.log"
-check "without a key no signature is written" test ! -e "$work/dist/SHA256SUMS.asc"
-check "without a key the release says it is not signed" grep -q "not signed" "$work/unsigned.log"
+check_run "without a key no signature is written" 0 test ! -e "$work/dist/SHA256SUMS.asc"
+check_run "without a key the release says it is not signed" 0 grep -q "not signed" "$work/unsigned.log"
 
 ENROLMENT_READER_SIGNING_KEY=$fingerprint "$sign" "$work/dist" 2>/dev/null
-check "a signing key gives SHA256SUMS.asc" grep -q "BEGIN PGP SIGNATURE" "$work/dist/SHA256SUMS.asc"
+check_run "a signing key gives SHA256SUMS.asc" 0 grep -q "BEGIN PGP SIGNATURE" "$work/dist/SHA256SUMS.asc"
 # As a recipient verifies: with the public key alone, in a keyring of its own.
 gpg --batch --export "$fingerprint" >"$work/release-key.gpg"
 verifies() { gpgv --keyring "$work/release-key.gpg" "$work/dist/SHA256SUMS.asc" "$work/dist/SHA256SUMS" 2>/dev/null; }
-check "the signature verifies with the public key" verifies
+check_run "the signature verifies with the public key" 0 verifies
 # One digit of the digest changed, as a tampered or damaged SHA256SUMS would differ.
 sed -i '1s/^a/X/; 1s/^[^X]/a/; 1s/^X/b/' "$work/dist/SHA256SUMS"
-check "a changed SHA256SUMS fails the verification" eval '! verifies'
-echo "release signature: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+check_run "a changed SHA256SUMS fails the verification" fail verifies
+checks_done

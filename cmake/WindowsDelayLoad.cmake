@@ -1,18 +1,18 @@
 # Delay-loaded system DLLs of the Windows executable (mingw-w64).
 #
 # The static QtCore names eleven system DLLs for its link. The objects the tool takes from it call
-# into ten of them only on paths the tool never runs (settings, event loops, file permissions and
-# owners, shell folders, the local 8-bit code page), yet an ordinary import has the loader map and
+# into them only on paths the tool never runs (settings, event loops, file permissions and
+# owners, shell folders, the local 8-bit code page, the random seed of QHash, which the
+# dependency script's patch makes on first use), yet an ordinary import has the loader map and
 # initialise each of them at every start, before main. Linked through delay-load import libraries
-# instead, such a DLL is loaded at its first call, which never comes. ADVAPI32 stays an ordinary
-# import: QtCore seeds its hash function at every start with RtlGenRandom (SystemFunction036).
+# instead, such a DLL is loaded at its first call, which never comes.
 #
 # The delay-load import libraries are made at configure time by dlltool (-y) from the import
 # libraries of the mingw-w64 sysroot, under the same names, in a folder the executable searches
 # first. They need __delayLoadHelper2, which the C runtime (libmingwex) provides.
 include(WindowsImportLibraries)
 set(ENROLMENT_READER_DELAY_LOADED_DLLS
-    authz mpr netapi32 ole32 shell32 user32 userenv version winmm ws2_32)
+    advapi32 authz mpr netapi32 ole32 shell32 user32 userenv version winmm ws2_32)
 
 # The names of the address slots (__imp_...) that the archives `ARGN` leave to other libraries.
 function(_imported_slots out_var)

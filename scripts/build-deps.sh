@@ -85,7 +85,10 @@ MAPPED_WORK=/usr/src/enrolment-reader-deps
 
 pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 
-KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "${BOOST_TEMPLATES[@]}")
+# The project's changes to a package's source, applied in name order after unpacking it.
+PATCHES_DIR=$REPO/scripts/deps-patches
+mapfile -t QT_PATCHES < <(find "$PATCHES_DIR/qt6-base" -name '*.patch' 2>/dev/null | LC_ALL=C sort)
+KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "${BOOST_TEMPLATES[@]}" "${QT_PATCHES[@]}")
 TOOLCHAIN_ARGS=()
 if [ "$WINDOWS" = 1 ]; then
   TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
@@ -476,7 +479,15 @@ QT_FEATURES_OFF=(
   # Parts the tool never reaches, which the objects it takes would otherwise bring along.
   itemmodel settings filesystemwatcher easingcurve animation timezone datetimeparser
   library translation process
+  regularexpression hijricalendar jalalicalendar islamiccivilcalendar mimetype
+  commandlineparser sharedmemory systemsemaphore xmlstream
+  xmlstreamreader xmlstreamwriter
 )
+for patch in "${QT_PATCHES[@]}"; do
+  cp "$patch" "$META/sources/qt6-base-$(basename "$patch")"
+  echo "qt6-base-$(basename "$patch")" >>"$WORK/files-qt6-base"
+  run patch -d "$WORK/src/qt6-base" -p1 --batch --forward -i "$META/sources/qt6-base-$(basename "$patch")"
+done
 QT_ARGS=()
 for f in "${QT_FEATURES_OFF[@]}"; do QT_ARGS+=("-DFEATURE_$f=OFF"); done
 # Qt sets its own optimisation flags: its switch for -Os.

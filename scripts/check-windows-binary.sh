@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what the Windows loader sees of a Windows build: enrolment-reader.exe has the windowed
 # subsystem, imports the fingerprint SDK by ordinal only and the card SDK by its nine names, and
-# needs at load time no DLL beyond KERNEL32, the C runtime, ADVAPI32 and the two vendor libraries
+# needs at load time no DLL beyond KERNEL32, the C runtime and the two vendor libraries
 # (the C++ runtime and Qt are linked in), is hardened and carries no link time; the simulator DLLs export exactly what the vendor's do.
 # Usage: check-windows-binary.sh OBJDUMP WINDOWS_BUILD_DIR
 set -u
@@ -43,10 +43,9 @@ usb=$(imports HCUsbSDK.dll)
 check card-names "$(printf '%s\n' "$usb" | awk '{print $NF}' | sort | tr '\n' ' ')" \
   "USB_SDK_Cleanup USB_SDK_EnumDevice USB_SDK_GetDeviceConfig USB_SDK_GetErrorMsg USB_SDK_GetLastError USB_SDK_Init USB_SDK_Login USB_SDK_Logout USB_SDK_SetDeviceConfig "
 
-# Load-time imports: KERNEL32 with the api-ms-win-core sets it forwards, the C runtime, ADVAPI32
-# (QtCore seeds its hash function with RtlGenRandom at every start) and the two vendor DLLs. The
-# other system DLLs that QtCore names are delay-loaded and never reached.
-allowed='^(KERNEL32|msvcrt|ADVAPI32|api-ms-win-core-[a-z0-9-]+|HCUsbSDK|FPModule_SDK)\.dll$'
+# Load-time imports: KERNEL32 with the api-ms-win-core sets it forwards, the C runtime and the two
+# vendor DLLs. The other system DLLs that QtCore names are delay-loaded and never reached.
+allowed='^(KERNEL32|msvcrt|api-ms-win-core-[a-z0-9-]+|HCUsbSDK|FPModule_SDK)\.dll$'
 others=$(printf '%s\n' "$dump" | awk '/^\tDLL Name: / {print $3}' | grep -v -i -E "$allowed" | tr '\n' ' ')
 check only-kernel32-runtime-and-vendor-dlls "$others" ""
 

@@ -95,8 +95,9 @@ sudo when you are not root):
       $1
 
 This builds your QtCore with the same options as the release's (the build commands are in
-build-records/ of the third-party source archive) into a dependency prefix of its own, and
-links the tool against it: enrolment-reader-$version/$2.
+build-records/ of the third-party source archive), with the project's own changes to QtCore
+(scripts/deps-patches/qt6-base/) applied on top of yours, into a dependency prefix of its own,
+and links the tool against it: enrolment-reader-$version/$2.
 TEXT
 }
 

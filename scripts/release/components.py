@@ -33,6 +33,11 @@ class Component:
     members: dict = field(default_factory=dict)  # input as named in inputs -> members taken from it
 
     @property
+    def patches(self):
+        """The project's changes to the Debian source, by file name, in the order applied."""
+        return [os.path.basename(f) for f in self.source_files if f.endswith(".patch")]
+
+    @property
     def purl(self):
         return (f"pkg:deb/debian/{self.name}@{self.source_version or self.version}"
                 f"?arch=source&distro={DISTRIBUTION}")

@@ -145,6 +145,10 @@ def render_notices(package, components, licensings, bundled, vendor, binaries, n
         origin = ("built from the Debian source package by the project's dependency script"
                   if component.built_from_source else
                   f"Debian package {', '.join(component.binary_packages)} as installed")
+        if component.patches:
+            origin += (", modified by the project's patches " if len(component.patches) > 1
+                       else ", modified by the project's patch ") + ", ".join(component.patches) + (
+                " (in the third-party source archive, each saying what it changes and when)")
         say(f"Origin: {origin}")
         say(f"Package URL: {component.purl}")
         say(f"Link: {_link_word(component)}")

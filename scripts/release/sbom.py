@@ -112,8 +112,10 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
             "copyrightText": "\n".join(licensing.copyrights) or "NOASSERTION",
             "externalRefs": [_purl(component.purl)],
             "primaryPackagePurpose": "LIBRARY",
-            "comment": (f"Upstream version {component.upstream_version}. Linked from: "
-                        + ", ".join(component.inputs)),
+            "comment": (f"Upstream version {component.upstream_version}. "
+                        + (f"Modified by the project's patches: {', '.join(component.patches)}. "
+                           if component.patches else "")
+                        + "Linked from: " + ", ".join(component.inputs)),
         })
     for part in bundled:
         attribution = part.attribution

@@ -479,9 +479,7 @@ QT_FEATURES_OFF=(
   # Parts the tool never reaches, which the objects it takes would otherwise bring along.
   itemmodel settings filesystemwatcher easingcurve animation timezone datetimeparser
   library translation process
-  regularexpression hijricalendar jalalicalendar islamiccivilcalendar mimetype
-  commandlineparser sharedmemory systemsemaphore xmlstream
-  xmlstreamreader xmlstreamwriter
+  regularexpression hijricalendar jalalicalendar islamiccivilcalendar  # the first through a patch
 )
 for patch in "${QT_PATCHES[@]}"; do
   cp "$patch" "$META/sources/qt6-base-$(basename "$patch")"

@@ -7,8 +7,9 @@
 # - under Wine, the shipped (stripped) Windows executable of each target beside its floor: a
 #   static C++ program built with the same toolchain that binds the same two SDK libraries and
 #   prints a short document (goal: at most 1.2 times it, i686 being the target that counts).
-# Prints the ratios of the medians, and the sizes and load-time imports of the Windows
-# executables. A measurement, not a test.
+# Prints the ratios of the medians (for the Windows pairs also of TURNS rounds, default 100,
+# taken in turns), and the sizes and load-time imports of the Windows executables. A
+# measurement, not a test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -41,7 +42,7 @@ int main(int argc, char**) {
   std::cout << "{\"devices\":[]}\n" << std::endl;
 }
 CPP
-windows_commands=()
+windows_commands=() windows_turns=()
 for arch in i686 x86_64; do
   build=build/windows-$arch
   "$arch-w64-mingw32-g++-posix" -O2 -static -mwindows -o "$work/floor-$arch.exe" "$work/floor.cpp" \
@@ -50,6 +51,7 @@ for arch in i686 x86_64; do
   loader=$(wine_loader "$arch")
   windows_commands+=(--command-name "windows $arch floor" "$loader $work/floor-$arch.exe"
                      --command-name "windows $arch list card" "$loader $work/enrolment-reader-$arch.exe --list card")
+  windows_turns+=("$arch" "$loader $work/floor-$arch.exe" "$loader $work/enrolment-reader-$arch.exe --list card")
 done
 wine_prefix_start "$work/wine"
 # Both builds' simulators: each target's loader takes only DLLs of its own machine type.
@@ -61,8 +63,10 @@ release=build/linux-release/app/enrolment-reader
 # The release binary finds the simulator the system's way; the development build, which has
 # its own search path, then loads the same libraries.
 export LD_LIBRARY_PATH="$root/build/linux-release/simulator/card:$root/build/linux-release/simulator/fingerprint"
+# Standard output goes into a pipe, as into the launching program. (Into /dev/null, a character
+# device, the Windows C runtime would not buffer it and would write it byte by byte.)
 env -u ENROLMENT_READER_SIM_SCENARIO -u ENROLMENT_READER_SIM_TRACE \
-  hyperfine --shell=none --ignore-failure --warmup 20 --runs "${RUNS:-300}" --export-json "$work/times.json" \
+  hyperfine --shell=none --output=pipe --ignore-failure --warmup 20 --runs "${RUNS:-300}" --export-json "$work/times.json" \
     --command-name hello "$work/hello" \
     --command-name "list card" "$tool --list card" \
     --command-name "no command" "$tool" \
@@ -86,6 +90,25 @@ for arch in ("i686", "x86_64"):
     pair = f"windows {arch} "
     print(f"Windows {arch} under Wine: ratio of medians, list card / floor: "
           f"{median(pair + 'list card') / median(pair + 'floor'):.2f}")
+PY
+
+# hyperfine runs one command all its runs before the next, so a change of the machine's load
+# during the run moves one side of a pair; rounds taken in turns (floor, executable, floor, ...)
+# share every change of load alike.
+python3 - "${TURNS:-100}" "${windows_turns[@]}" <<'PY'
+import shlex, statistics, subprocess, sys, time
+rounds, items = int(sys.argv[1]), sys.argv[2:]
+for i in range(0, len(items), 3):
+    arch, pair = items[i], items[i + 1:i + 3]
+    times = {command: [] for command in pair}
+    for _ in range(rounds):
+        for command in pair:
+            start = time.perf_counter()
+            subprocess.run(shlex.split(command), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            times[command].append(time.perf_counter() - start)
+    floor, tool = (statistics.median(times[command]) * 1000 for command in pair)
+    print(f"Windows {arch} under Wine, {rounds} rounds taken in turns: ratio of medians, "
+          f"list card / floor: {tool / floor:.2f} ({tool:.1f} ms against {floor:.1f} ms)")
 PY
 
 for arch in i686 x86_64; do

@@ -149,7 +149,7 @@ def render_notices(package, components, licensings, bundled, vendor, binaries, n
             origin += (", modified by the project's patches " if len(component.patches) > 1
                        else ", modified by the project's patch ") + ", ".join(component.patches) + (
                 " (in the third-party source archive, each saying what it changes and when)")
-        say(f"Origin: {origin}")
+        say(textwrap.fill(f"Origin: {origin}", 78, subsequent_indent="  ", break_on_hyphens=False))
         say(f"Package URL: {component.purl}")
         say(f"Link: {_link_word(component)}")
         say("Linked from:")

@@ -459,9 +459,9 @@ class NoticesTest(unittest.TestCase):
                "third_party_source_archive": "enrolment-reader-1.0.0-third-party-source.tar.gz",
                "relink": ["1. Unpack."]}
 
-    def notices(self, name, built_from_source):
+    def notices(self, name, built_from_source, source_files=()):
         component = Component(name, "1.0", "1.0", "", built_from_source, binary_packages=[name + "-dev"],
-                              inputs=["lib/lib.a"])
+                              inputs=["lib/lib.a"], source_files=list(source_files))
         licensing = Licensing("LGPL-3.0-only", ["LGPL-3"], ["The Authors"], [], [])
         binaries = {"bin/tool": {"components": [name], "bundled": [], "vendor": ["HCUsbSDK"]}}
         return render_notices(self.package, [component], {(name, False): licensing}, [], VENDOR_LIBRARIES[:1],
@@ -478,6 +478,14 @@ class NoticesTest(unittest.TestCase):
         self.assertIn("qt6-base from it", " ".join(notices.split()))
         self.assertEqual(len(self.failures(notices.replace("three years", "two years"))), 1)
         self.assertIn(vendor_heading(VENDOR_LIBRARIES[0]), notices)
+
+    def test_a_changed_component_names_the_project_s_patches(self):
+        sources = ["/deps/share/sources/qt6-base_1.0.dsc", "/deps/share/sources/qt6-base-lazy-hash-seed.patch"]
+        origin = " ".join(self.notices("qt6-base", True, sources).split())
+        self.assertIn("script, modified by the project's patch qt6-base-lazy-hash-seed.patch (in the third-party "
+                      "source archive", origin)
+        self.assertIn("Origin: built from the Debian source package by the project's dependency script Package URL",
+                      " ".join(self.notices("qt6-base", True, sources[:1]).split()))
 
     def test_a_package_without_it_says_why_no_source_is_owed(self):
         notices = " ".join(self.notices("mingw-w64", False).split())

@@ -12,6 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 . "$root/scripts/lib/checks.sh"
 . "$root/scripts/lib/targets.sh"
+. "$root/scripts/lib/source-identity.sh"
 targets=()
 for target in "$@"; do targets+=("$(target_name "$target")"); done
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(target_names)
@@ -30,6 +31,10 @@ done
 
 # The checkout as it stands (tracked files, with their uncommitted changes), elsewhere.
 (cd "$root" && git ls-files -z | tar --null -T - -c) | tar -x -C "$other/checkout"
+# Without git metadata the copy names its commit as a source archive does.
+read_source_identity "$root" || { echo "cannot tell the commit of $root: $source_unknown_because" >&2; exit 1; }
+printf 'commit=%s\nsource_date_epoch=%s\nversion=%s\n' "$source_commit" "$source_date_epoch" "$source_version" \
+  >"$other/checkout/source-identity.txt"
 for target in "${targets[@]}"; do
   (cd "$other/checkout" && env "$(target_deps_variable "$target")=${second[$target]}" cmake --preset "$target" >/dev/null \
      && cmake --build --preset "$target" >/dev/null)

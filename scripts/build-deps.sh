@@ -86,8 +86,7 @@ MAPPED_WORK=/usr/src/enrolment-reader-deps
 pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 
 # The project's changes to a package's source, applied in name order after unpacking it.
-PATCHES_DIR=$REPO/scripts/deps-patches
-mapfile -t QT_PATCHES < <(find "$PATCHES_DIR/qt6-base" -name '*.patch' 2>/dev/null | LC_ALL=C sort)
+mapfile -t QT_PATCHES < <(find "$REPO/scripts/deps-patches/qt6-base" -name '*.patch' 2>/dev/null | LC_ALL=C sort)
 KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "${BOOST_TEMPLATES[@]}" "${QT_PATCHES[@]}")
 TOOLCHAIN_ARGS=()
 if [ "$WINDOWS" = 1 ]; then
@@ -472,6 +471,13 @@ component_end boost1.74 "$BOOST_VER"
 # --- QtCore ----------------------------------------------------------------------------------
 log "qtcore (the long one)"
 component_begin qt6-base
+# Shipped and recorded with the Debian source files, under the package's name.
+for patch in "${QT_PATCHES[@]}"; do
+  shipped=qt6-base-$(basename "$patch")
+  cp "$patch" "$META/sources/$shipped"
+  echo "$shipped" >>"$WORK/files-qt6-base"
+  run patch -d "$WORK/src/qt6-base" -p1 --batch --forward -i "$META/sources/$shipped"
+done
 QT_FEATURES_OFF=(
   gui widgets network sql xml dbus testlib concurrent printsupport
   icu glib zstd pkg_config androiddeployqt journald
@@ -481,11 +487,6 @@ QT_FEATURES_OFF=(
   library translation process
   regularexpression hijricalendar jalalicalendar islamiccivilcalendar  # the first through a patch
 )
-for patch in "${QT_PATCHES[@]}"; do
-  cp "$patch" "$META/sources/qt6-base-$(basename "$patch")"
-  echo "qt6-base-$(basename "$patch")" >>"$WORK/files-qt6-base"
-  run patch -d "$WORK/src/qt6-base" -p1 --batch --forward -i "$META/sources/qt6-base-$(basename "$patch")"
-done
 QT_ARGS=()
 for f in "${QT_FEATURES_OFF[@]}"; do QT_ARGS+=("-DFEATURE_$f=OFF"); done
 # Qt sets its own optimisation flags: its switch for -Os.

@@ -146,9 +146,9 @@ def render_notices(package, components, licensings, bundled, vendor, binaries, n
                   if component.built_from_source else
                   f"Debian package {', '.join(component.binary_packages)} as installed")
         if component.patches:
-            origin += (", modified by the project's patches " if len(component.patches) > 1
-                       else ", modified by the project's patch ") + ", ".join(component.patches) + (
-                " (in the third-party source archive, each saying what it changes and when)")
+            noun = "patches" if len(component.patches) > 1 else "patch"
+            origin += (f", modified by the project's {noun} {', '.join(component.patches)} (in the "
+                       "third-party source archive, each saying what it changes and when)")
         say(textwrap.fill(f"Origin: {origin}", 78, subsequent_indent="  ", break_on_hyphens=False))
         say(f"Package URL: {component.purl}")
         say(f"Link: {_link_word(component)}")

@@ -2,18 +2,25 @@
 
 #include "app/options.hpp"
 #include "app/platform/library_search.hpp"
+#include "app/platform/native_separators.hpp"
 
-#include <QDir>
-#include <QStringList>
+#include <string>
 
 void applyLibraryDirectories(const ParsedOptions& options) {
   if (!options.has(libdirsOption)) {
     return;
   }
-  const QStringList parts =
-      options.getText(libdirsOption).split(QLatin1Char(';'), Qt::SkipEmptyParts, Qt::CaseSensitive);
-  for (const QString& part : parts) {
-    const QString directory = QDir::toNativeSeparators(part);
-    platform::addLibraryDirectory(reinterpret_cast<const char16_t*>(directory.utf16()));
+  const std::u16string directories = options.getText(libdirsOption);
+  std::u16string::size_type start = 0;
+  while (start <= directories.size()) {
+    std::u16string::size_type end = directories.find(u';', start);
+    if (end == std::u16string::npos) {
+      end = directories.size();
+    }
+    if (end > start) { // empty parts are skipped; nothing is trimmed
+      const std::u16string directory = platform::toNativeSeparators(directories.substr(start, end - start));
+      platform::addLibraryDirectory(directory.c_str());
+    }
+    start = end + 1;
   }
 }

@@ -1,9 +1,10 @@
 #include "app/options.hpp"
 
+#include "app/utf8.hpp"
+
 #include <boost/program_options/options_description.hpp>
 #include <boost/program_options/parsers.hpp>
 #include <boost/program_options/value_semantic.hpp>
-#include <cstring>
 #include <stdexcept>
 
 namespace po = boost::program_options;
@@ -45,13 +46,13 @@ po::value_semantic* makeSemantic(const OptionSpec& option) {
 }
 
 std::string parserName(const OptionSpec& option) {
-  if (option.shortName.isEmpty()) {
-    return option.longName.toStdString();
+  if (option.shortName.empty()) {
+    return option.longName;
   }
-  if (option.longName.isEmpty()) {
-    return option.shortName.toStdString();
+  if (option.longName.empty()) {
+    return option.shortName;
   }
-  return (option.longName + "," + option.shortName).toStdString();
+  return option.longName + "," + option.shortName;
 }
 
 } // namespace
@@ -60,7 +61,7 @@ ParsedOptions::ParsedOptions(int& argc, char** argv, const std::vector<OptionSpe
   po::options_description description(po::options_description::m_default_line_length,
                                       po::options_description::m_default_line_length / 2);
   for (const OptionSpec& option : table) {
-    description.add_options()(parserName(option).c_str(), makeSemantic(option), option.description.constData());
+    description.add_options()(parserName(option).c_str(), makeSemantic(option), option.description.c_str());
   }
   const po::parsed_options parsed = po::command_line_parser(argc, argv).options(description).allow_unregistered().run();
   po::store(parsed, values_, false);
@@ -68,8 +69,8 @@ ParsedOptions::ParsedOptions(int& argc, char** argv, const std::vector<OptionSpe
 }
 
 const po::variable_value* ParsedOptions::find(const OptionSpec& option) const {
-  for (const QByteArray& name : {option.shortName, option.longName}) {
-    const auto entry = values_.find(name.toStdString());
+  for (const std::string* name : {&option.shortName, &option.longName}) {
+    const auto entry = values_.find(*name);
     if (entry != values_.end()) {
       return &entry->second;
     }
@@ -84,7 +85,7 @@ bool ParsedOptions::has(const OptionSpec& option) const {
 std::string ParsedOptions::getString(const OptionSpec& option) const {
   const po::variable_value* value = find(option);
   if (value == nullptr) {
-    throw std::runtime_error("no option " + option.longName.toStdString() + " found");
+    throw std::runtime_error("no option " + option.longName + " found");
   }
   return value->as<std::string>();
 }
@@ -94,7 +95,7 @@ int ParsedOptions::getInt(const OptionSpec& option, const int& defaultValue) con
   return value == nullptr ? defaultValue : value->as<int>();
 }
 
-QString ParsedOptions::getText(const OptionSpec& option) const {
+std::u16string ParsedOptions::getText(const OptionSpec& option) const {
   const std::string text = getString(option);
-  return QString::fromUtf8(text.c_str(), static_cast<qsizetype>(std::strlen(text.c_str())));
+  return utf8::toUtf16(text.c_str()); // up to the first zero byte
 }

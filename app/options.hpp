@@ -2,8 +2,6 @@
 
 #include <boost/program_options/variables_map.hpp>
 #include <cstdint>
-#include <QByteArray>
-#include <QString>
 #include <string>
 #include <vector>
 
@@ -15,9 +13,9 @@ enum class OptionType : std::int32_t {
 /// One row of the option table handed to the command-line parser.
 struct OptionSpec {
   OptionType type;
-  QByteArray shortName;
-  QByteArray longName;
-  QByteArray description;
+  std::string shortName;
+  std::string longName;
+  std::string description;
   bool required;
 };
 
@@ -39,7 +37,7 @@ public:
   std::string getString(const OptionSpec& option) const;
   int getInt(const OptionSpec& option, const int& defaultValue) const;
   /// The text value decoded from UTF-8.
-  QString getText(const OptionSpec& option) const;
+  std::u16string getText(const OptionSpec& option) const;
 
 private:
   const boost::program_options::variable_value* find(const OptionSpec& option) const;

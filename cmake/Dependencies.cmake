@@ -1,7 +1,6 @@
 # Third-party libraries, all through their imported targets.
 find_package(jsoncpp CONFIG REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS program_options)
-find_package(Qt6 REQUIRED COMPONENTS Core)
 if(ENROLMENT_READER_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

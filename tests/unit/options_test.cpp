@@ -73,7 +73,7 @@ TEST(Options, MissingTextFailsButMissingIntegerDoesNot) {
 TEST(Options, TextIsDecodedFromUtf8UpToTheFirstNul) {
   const ParsedOptions options = parse({"--libdirs", "C:/Gr\xC3\xBC\xC3\x9F"
                                                     "e"});
-  EXPECT_EQ(options.getText(libdirsOption), QString::fromUtf8("C:/Grüße"));
+  EXPECT_EQ(options.getText(libdirsOption), u"C:/Grüße");
 }
 
 TEST(Options, AskingARowForTheOtherTypeIsABadCast) {

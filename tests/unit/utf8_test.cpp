@@ -1,0 +1,106 @@
+#include "app/utf8.hpp"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string fromHex(const std::string& hex) {
+  std::istringstream in(hex);
+  std::string bytes;
+  unsigned int byte = 0;
+  while (in >> std::hex >> byte) {
+    bytes.push_back(static_cast<char>(byte));
+  }
+  return bytes;
+}
+
+struct DecodingCase {
+  const char* name;
+  const char* bytes; // in hex
+  std::u16string text;
+};
+
+} // namespace
+
+// Each maximal ill-formed subpart is one U+FFFD, and the byte that cut a sequence short starts
+// the next one: the same as Python's bytes.decode("utf-8", "replace").
+TEST(Utf8, EachMaximalIllFormedSubpartBecomesOneReplacementCharacter) {
+  const DecodingCase cases[] = {
+      {"empty", "", u""},
+      {"well-formed of each length", "41 C3 A9 E2 82 AC F0 9F 94 91", u"A\u00E9\u20AC\U0001F511"},
+      {"U+FFFD itself", "EF BF BD", u"\uFFFD"},
+      {"the last code point", "F4 8F BF BF", u"\U0010FFFF"},
+      {"a lone continuation byte", "80", u"\uFFFD"},
+      {"two continuation bytes", "BF 80", u"\uFFFD\uFFFD"},
+      {"overlong lead C0", "C0 80", u"\uFFFD\uFFFD"},
+      {"overlong lead C1", "C1 BF", u"\uFFFD\uFFFD"},
+      {"overlong three bytes", "E0 80 80", u"\uFFFD\uFFFD\uFFFD"},
+      {"overlong four bytes", "F0 80 80 80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a surrogate", "ED A0 80", u"\uFFFD\uFFFD\uFFFD"},
+      {"above U+10FFFF", "F4 90 80 80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"lead F5", "F5 80 80 80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"lead FF", "FF", u"\uFFFD"},
+      {"cut two-byte sequence at the end", "C3", u"\uFFFD"},
+      {"cut two-byte sequence before ASCII", "C3 41", u"\uFFFDA"},
+      {"cut three-byte sequence", "E2 82", u"\uFFFD"},
+      {"cut three-byte sequence before ASCII", "E2 82 41", u"\uFFFDA"},
+      {"cut four-byte sequence", "F0 9F", u"\uFFFD"},
+      {"cut four-byte sequence after three", "F0 9F 94", u"\uFFFD"},
+      {"cut four-byte sequence before ASCII", "F0 9F 94 41 42", u"\uFFFDAB"},
+      {"a lead breaks a sequence", "E2 C3 A9", u"\uFFFD\u00E9"},
+      {"Windows-1252 text", "63 61 66 E9 20 6F 6B", u"caf\uFFFD ok"},
+  };
+  for (const DecodingCase& decoding : cases) {
+    EXPECT_EQ(utf8::toUtf16(fromHex(decoding.bytes)), decoding.text) << decoding.name;
+  }
+}
+
+TEST(Utf8, NothingAfterABadSequenceIsLost) {
+  for (const char* bad : {"80", "FF", "C3", "E2 82", "F0 9F", "F0 9F 94", "ED A0"}) {
+    const std::u16string text = utf8::toUtf16("A" + fromHex(bad) + "xyz");
+    ASSERT_GE(text.size(), 5U) << bad;
+    EXPECT_EQ(text.substr(text.size() - 3), u"xyz") << bad;
+    EXPECT_EQ(text.front(), u'A') << bad;
+  }
+}
+
+// Random code points of every length, encoded here by the textbook rule, decode to themselves.
+TEST(Utf8, WellFormedTextDecodesToItsCodePoints) {
+  std::mt19937 random(20261221);
+  std::uniform_int_distribution<std::uint32_t> anyCodePoint(0, 0x10FFFF);
+  for (int round = 0; round < 1000; ++round) {
+    std::string bytes;
+    std::u32string expected;
+    for (int index = 0; index < 8; ++index) {
+      std::uint32_t codePoint = anyCodePoint(random) >> (random() % 21);
+      if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+        codePoint = 0xE000;
+      }
+      expected.push_back(codePoint);
+      if (codePoint < 0x80) {
+        bytes += static_cast<char>(codePoint);
+      } else if (codePoint < 0x800) {
+        bytes += static_cast<char>(0xC0 | (codePoint >> 6));
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+      } else if (codePoint < 0x10000) {
+        bytes += static_cast<char>(0xE0 | (codePoint >> 12));
+        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+      } else {
+        bytes += static_cast<char>(0xF0 | (codePoint >> 18));
+        bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+      }
+    }
+    std::u32string decoded;
+    std::size_t position = 0;
+    while (position < bytes.size()) {
+      decoded.push_back(utf8::nextCodePoint(bytes, position));
+    }
+    ASSERT_EQ(decoded, expected) << "round " << round;
+  }
+}

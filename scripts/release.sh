@@ -11,7 +11,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
 release=$root/scripts/release
-. "$root/scripts/lib/pins.sh"
 . "$root/scripts/lib/targets.sh"
 dist=${ENROLMENT_READER_DIST:-$root/dist}
 # No byte code beside the release scripts: an unpacked source archive must stay as it was.
@@ -39,10 +38,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefixes=()
 
-# package BUILD_DIR COMPONENT FILE_NAME FORMAT DESCRIBED PREFIX TOOL_PACKAGES RELINK BINARY...
+# package BUILD_DIR COMPONENT FILE_NAME FORMAT DESCRIBED PREFIX TOOL_PACKAGES BINARY...
 package() {
-  local build=$1 component=$2 name=$3 format=$4 described=$5 prefix=$6 tools=$7 relink=$8
-  shift 8
+  local build=$1 component=$2 name=$3 format=$4 described=$5 prefix=$6 tools=$7
+  shift 7
   local stage=$work/$name binaries=() tool
   rm -rf "$stage"
   cmake --install "$build" --strip --component "$component" --prefix "$stage" >/dev/null
@@ -53,7 +52,7 @@ package() {
     --kind "$([ "$component" = tool ] && echo tool || echo simulator)" --described "$described" \
     --staging "$stage" "${binaries[@]}" --build-dir "$build" --source-dir "$root" --deps "$prefix" \
     "${toolArgs[@]}" --version "$version" --commit "$commit" --source-date-epoch "$SOURCE_DATE_EPOCH" \
-    --relink "$relink" --output "$dist" --record "$records" --unpack-cache "$work/unpacked" >/dev/null
+    --output "$dist" --record "$records" >/dev/null
   echo "$name.$format" >&2
 }
 
@@ -64,41 +63,6 @@ binary_in_build() {
     simulator/*HCUsbSDK*) echo "simulator/card/${1#simulator/}" ;;
     simulator/*FPModule_SDK*) echo "simulator/fingerprint/${1#simulator/}" ;;
   esac
-}
-
-# The relinking steps of the notices. Its indented lines are commands, run as they stand by
-# scripts/test-relinking.sh; QtCore is changed between the first group and the second.
-relink_text() {  # BUILD_COMMAND RESULT
-  local source=enrolment-reader-$version-source third_party=enrolment-reader-$version-third-party-source qt
-  qt=qt6-base_$(pinned_version qt6-base)
-  cat <<TEXT
-On Debian 12, in an empty folder that holds $source.tar.gz and
-$third_party.tar.gz, unpack both and QtCore's source package:
-
-    tar -xzf $source.tar.gz
-    tar -xzf $third_party.tar.gz
-    dpkg-source -x $third_party/sources/$qt.dsc qt6-base
-
-Change QtCore's sources in qt6-base/ (src/corelib/). Then give the package a version of your
-own, record your change as a patch of the package, and make a source package of it:
-
-    sed -i '1s/)/+local1)/' qt6-base/debian/changelog
-    dpkg-source --auto-commit -b qt6-base
-
-Build the tool against it, with the other libraries from the third-party source archive
-instead of Debian's source packages (the build installs the Debian packages it lacks, through
-sudo when you are not root):
-
-    cd enrolment-reader-$version
-    ENROLMENT_READER_QT_DSC=../$qt+local1.dsc \\
-      ENROLMENT_READER_THIRD_PARTY_SOURCE=../$third_party.tar.gz \\
-      $1
-
-This builds your QtCore with the same options as the release's (the build commands are in
-build-records/ of the third-party source archive), with the project's own changes to QtCore
-(scripts/deps-patches/qt6-base/) applied on top of yours, into a dependency prefix of its own,
-and links the tool against it: enrolment-reader-$version/$2.
-TEXT
 }
 
 for arch in i686 x86_64; do
@@ -112,12 +76,11 @@ for arch in i686 x86_64; do
   cmake --build --preset "$target" >/dev/null
   debian_arch=$([ "$arch" = i686 ] && echo i686 || echo x86-64)
   tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
-         mingw-w64-$debian_arch-dev cmake ninja-build qt6-base-dev-tools python3"
-  relink=$(relink_text "scripts/build-windows.sh $arch" "build/$target/app/enrolment-reader.exe")
+         mingw-w64-$debian_arch-dev cmake ninja-build python3"
   package "$build" tool "enrolment-reader-$version-windows-$arch" zip enrolment-reader "$prefix" "$tools" \
-    "$relink" bin/enrolment-reader.exe
+    bin/enrolment-reader.exe
   package "$build" simulator "enrolment-reader-simulator-$version-windows-$arch" zip enrolment-reader-simulator \
-    "$prefix" "$tools" "$relink" simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
+    "$prefix" "$tools" simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
 done
 
 export_deps_prefix linux-release --keep-given
@@ -127,11 +90,10 @@ build=$root/build/linux-release
 cmake --preset linux-release --fresh >/dev/null
 cmake --build --preset linux-release >/dev/null
 tools="g++-12 gcc-12 binutils libc6-dev cmake ninja-build python3"
-relink=$(relink_text scripts/build-linux-release.sh build/linux-release/app/enrolment-reader)
 package "$build" tool "enrolment-reader-$version-linux-x86_64" tar.gz enrolment-reader "$prefix" "$tools" \
-  "$relink" bin/enrolment-reader
+  bin/enrolment-reader
 package "$build" simulator "enrolment-reader-simulator-$version-linux-x86_64" tar.gz enrolment-reader-simulator \
-  "$prefix" "$tools" "$relink" simulator/libHCUsbSDK.so simulator/libFPModule_SDK.so
+  "$prefix" "$tools" simulator/libHCUsbSDK.so simulator/libFPModule_SDK.so
 
 deps_args=()
 for prefix in "${prefixes[@]}"; do deps_args+=(--deps "$prefix"); done

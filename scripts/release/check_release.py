@@ -49,9 +49,8 @@ def read_package(path):
 
 
 def notice_components(notices):
-    """(name, version or None) of every component and bundled component the notices name."""
-    found = re.findall(r"^(?:Component|Bundled component): (\S+)(?: (\S+))?$", notices, re.MULTILINE)
-    return sorted({(name, version or None) for name, version in found})
+    """(name, version) of every component the notices name."""
+    return sorted(set(re.findall(r"^Component: (\S+) (\S+)$", notices, re.MULTILINE)))
 
 
 def notice_vendor_libraries(notices):
@@ -153,26 +152,6 @@ def check_package(checks, path, record):
     if sbom_name in files and "THIRD-PARTY-NOTICES.txt" in files:
         check_sbom(checks, name, files, sbom_name, record)
         check_linked_inputs(checks, name, files["THIRD-PARTY-NOTICES.txt"].decode(), record)
-        check_whole_when_passed_on(checks, name, files["THIRD-PARTY-NOTICES.txt"].decode())
-
-
-def check_whole_when_passed_on(checks, name, notices):
-    """A package that links QtCore (LGPL-3.0) statically says what its recipient is owed and what
-    whoever passes it on must do, in a form that survives being reflowed."""
-    if not re.search(r"^Component: qt6-base ", notices, re.MULTILINE):
-        return
-    text = " ".join(notices.split())
-    version = re.search(r"enrolment-reader-([0-9.]+)-source\.tar\.gz", text)
-    wanted = ["What a recipient is owed, and what whoever passes this package on must do",
-              "written offer, valid for at least three years",
-              "reverse engineering for debugging such modifications",
-              "LGPL-3.0, section 4"]
-    if version:
-        wanted += [f"enrolment-reader-{version.group(1)}-source.tar.gz and "
-                   f"enrolment-reader-{version.group(1)}-third-party-source.tar.gz"]
-    missing = [phrase for phrase in wanted if phrase not in text]
-    checks.expect(version and not missing, f"{name}: the notices do not say what passing the package on asks: "
-                                           f"{missing or 'no source archive named'}")
 
 
 def check_sums(checks, dist):

@@ -27,15 +27,8 @@ class Component:
     shared: bool = False
     binary_packages: list = field(default_factory=list)
     inputs: list = field(default_factory=list)  # how the notices name what was linked
-    source_files: list = field(default_factory=list)  # absolute paths, of one built from source
-    build_commands: list = field(default_factory=list)
     source_version: str = ""  # the version of the Debian source package, where it differs
     members: dict = field(default_factory=dict)  # input as named in inputs -> members taken from it
-
-    @property
-    def patches(self):
-        """The project's changes to the Debian source, by file name, in the order applied."""
-        return [os.path.basename(f) for f in self.source_files if f.endswith(".patch")]
 
     @property
     def purl(self):
@@ -54,8 +47,6 @@ def read_dependency_manifest(prefix):
             upstream_version=entry["upstream_version"],
             copyright_file=os.path.join(prefix, entry["copyright"]),
             built_from_source=True,
-            source_files=[os.path.join(prefix, f) for f in entry["source_files"]],
-            build_commands=list(entry["build_commands"]),
         )
         for archive in entry["archives"] + entry.get("objects", []):
             by_archive[os.path.realpath(os.path.join(prefix, archive))] = (component, archive)

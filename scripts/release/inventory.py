@@ -1,63 +1,42 @@
 """Everything one package's binaries contain besides the project's own code, read from their
-link maps and their import tables: the Debian components with their licences, the third-party
-code inside QtCore, and the vendor libraries that they import."""
-import fnmatch
+link maps and their import tables: the Debian components with their licences, and the vendor
+libraries that they import."""
 import re
 from dataclasses import dataclass, field
 
-from bundled import QtSource, bundled_components, unpack_source
 from components import trace_components
 from licences import UnknownLicence, licensing_of, linked_by_stems, member_stem
 from link_inputs import read_link_map
 from vendor_imports import imported_libraries, vendor_imports
-
-QT_PACKAGE = "qt6-base"
 
 
 @dataclass
 class Inventory:
     components: list  # Debian components, sorted by (name, shared)
     licensings: dict  # (name, shared) -> Licensing
-    bundled: list  # BundledComponent, sorted by attribution id
     vendor: list  # VendorLibrary
-    binaries: dict  # binary path in the package -> {"components", "bundled", "vendor"}
+    binaries: dict  # binary path in the package -> {"components", "vendor"}
     not_owed: dict = field(default_factory=dict)  # installed source package -> why no source is owed
 
     def ref_texts(self):
-        texts = {ref: text for licensing in self.licensings.values() for ref, text in licensing.ref_texts.items()}
-        for part in self.bundled:
-            if part.attribution.licence.startswith("LicenseRef-"):
-                texts[part.attribution.licence] = part.licence_text
-        return texts
+        return {ref: text for licensing in self.licensings.values() for ref, text in licensing.ref_texts.items()}
 
 
-def _qt_source(component, unpack_cache):
-    dsc = [f for f in component.source_files if f.endswith(".dsc")]
-    if len(dsc) != 1:
-        raise UnknownLicence(f"{QT_PACKAGE}: the dependency record names {len(dsc)} .dsc files, not one")
-    return QtSource(unpack_source(dsc[0], unpack_cache))
-
-
-def _licensing(component, table, qt_source):
+def _licensing(component, table):
     members = [member for taken in component.members.values() for member in taken]
-    if qt_source is not None:
-        files = qt_source.linked_own_files(members)
-        linked = lambda pattern: any(fnmatch.fnmatch(path, pattern) for path in files)  # noqa: E731
-    else:
-        linked = linked_by_stems({member_stem(member) for member in members})
     with open(component.copyright_file, encoding="utf-8") as copyright_file:
-        return licensing_of(component.name, copyright_file.read(), table, linked=linked,
+        return licensing_of(component.name, copyright_file.read(), table,
+                            linked=linked_by_stems({member_stem(member) for member in members}),
                             static=not component.shared)
 
 
-def take_inventory(binaries, build_dir, own_folders, deps, table, unpack_cache):
+def take_inventory(binaries, build_dir, own_folders, deps, table):
     """binaries: [(path in the package, path of the staged binary, its link map)]."""
-    merged, bundled, vendor, per_binary = {}, {}, {}, {}
-    qt_sources = {}
+    merged, vendor, per_binary = {}, {}, {}
     for path, staged, map_path in binaries:
         inputs = read_link_map(map_path, build_dir)
         found = trace_components(inputs, own_folders, deps)
-        parts = {"components": [], "bundled": [], "vendor": []}
+        parts = {"components": [], "vendor": []}
         for component in found:
             key = (component.name, component.shared)
             parts["components"].append(key)
@@ -65,29 +44,17 @@ def take_inventory(binaries, build_dir, own_folders, deps, table, unpack_cache):
                 _merge(merged[key], component)
             else:
                 merged[key] = component
-            if component.name == QT_PACKAGE and component.built_from_source:
-                sources = tuple(component.source_files)
-                if sources not in qt_sources:
-                    qt_sources[sources] = _qt_source(component, unpack_cache)
-                for part in bundled_components(qt_sources[sources], component.members):
-                    parts["bundled"].append(part.attribution.id)
-                    if part.attribution.id in bundled:
-                        _merge_inputs(bundled[part.attribution.id].inputs, part.inputs)
-                    else:
-                        bundled[part.attribution.id] = part
         for library in vendor_imports(imported_libraries(staged)):
             parts["vendor"].append(library.name)
             vendor[library.name] = library
         per_binary[path] = parts
     components = sorted(merged.values(), key=lambda c: (c.name, c.shared))
-    licensings = {(c.name, c.shared): _licensing(c, table, qt_sources.get(tuple(c.source_files)))
-                  for c in components}
+    licensings = {(c.name, c.shared): _licensing(c, table) for c in components}
     not_owed = {}
     for component in components:
         if not component.built_from_source:
             not_owed[component.name] = _why_no_source_is_owed(component, licensings, table)
-    return Inventory(components, licensings, sorted(bundled.values(), key=lambda b: b.attribution.id),
-                     sorted(vendor.values(), key=lambda v: v.name), per_binary, not_owed)
+    return Inventory(components, licensings, sorted(vendor.values(), key=lambda v: v.name), per_binary, not_owed)
 
 
 # A licence term that asks for the source of what is passed on, unless an exception goes WITH it.
@@ -109,14 +76,12 @@ def _why_no_source_is_owed(component, licensings, table):
     return table.source_not_owed[component.name]
 
 
-def _merge_inputs(into, more):
-    into.extend(item for item in more if item not in into)
-    into.sort()
-
-
 def _merge(into, component):
     """The same component linked into two binaries of a package: what each took, together."""
-    _merge_inputs(into.inputs, component.inputs)
+    for item in component.inputs:
+        if item not in into.inputs:
+            into.inputs.append(item)
+    into.inputs.sort()
     for name, members in component.members.items():
         known = into.members.setdefault(name, [])
         known.extend(member for member in members if member not in known)

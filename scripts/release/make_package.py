@@ -12,7 +12,6 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from archives import write_tar_gz, write_zip  # noqa: E402
-from bundled import UnknownBundledComponent  # noqa: E402
 from components import UntracedInput  # noqa: E402
 from inventory import take_inventory  # noqa: E402
 from licences import UnknownLicence, read_table  # noqa: E402
@@ -40,11 +39,8 @@ def parse_arguments():
     parser.add_argument("--version", required=True)
     parser.add_argument("--commit", required=True)
     parser.add_argument("--source-date-epoch", type=int, required=True)
-    parser.add_argument("--relink", required=True, help="how to relink, one paragraph")
     parser.add_argument("--output", required=True, help="folder for the package")
     parser.add_argument("--record", help="folder for a record of the package, read by check_release.py")
-    parser.add_argument("--unpack-cache", required=True,
-                        help="folder for QtCore's unpacked source, shared by the packages of a release")
     return parser.parse_args()
 
 
@@ -71,10 +67,7 @@ def render_environment(arguments, components):
 
 def _named(inventory):
     """What each binary contains, by name, as the notices list it."""
-    bundled_names = {part.attribution.id: part.name for part in inventory.bundled}
-    return {path: {"components": sorted({name for name, _ in parts["components"]}),
-                   "bundled": sorted(bundled_names[i] for i in parts["bundled"]),
-                   "vendor": parts["vendor"]}
+    return {path: {"components": sorted({name for name, _ in parts["components"]}), "vendor": parts["vendor"]}
             for path, parts in inventory.binaries.items()}
 
 
@@ -87,8 +80,8 @@ def main():
         binaries.append((path, os.path.join(staging, path), map_path))
     try:
         inventory = take_inventory(binaries, arguments.build_dir, [arguments.build_dir, arguments.source_dir],
-                                   arguments.deps, read_table(), arguments.unpack_cache)
-    except (UntracedInput, UnknownLicence, UnknownBundledComponent) as error:
+                                   arguments.deps, read_table())
+    except (UntracedInput, UnknownLicence) as error:
         print(f"make_package: {error}", file=sys.stderr)
         return 1
     components = inventory.components
@@ -102,17 +95,16 @@ def main():
         "source_date_epoch": arguments.source_date_epoch,
         "source_archive": f"enrolment-reader-{arguments.version}-source.tar.gz",
         "third_party_source_archive": f"enrolment-reader-{arguments.version}-third-party-source.tar.gz",
-        "relink": arguments.relink.split("\n"),
     }
     shutil.copyfile(os.path.join(arguments.source_dir, "LICENSE"), os.path.join(staging, "LICENSE"))
     with open(os.path.join(staging, NOTICES), "w", encoding="utf-8") as notices:
-        notices.write(render_notices(package, components, inventory.licensings, inventory.bundled,
-                                     inventory.vendor, _named(inventory), inventory.not_owed))
+        notices.write(render_notices(package, components, inventory.licensings, inventory.vendor,
+                                     _named(inventory), inventory.not_owed))
     with open(os.path.join(staging, ENVIRONMENT), "w", encoding="utf-8") as environment:
         environment.write(render_environment(arguments, components))
     sbom_name = arguments.file_name + SBOM_NAME_SUFFIX
     sbom = render_sbom(package, staging, sbom_name, components, inventory.licensings, inventory.ref_texts(),
-                       inventory.bundled, inventory.vendor, inventory.binaries)
+                       inventory.vendor, inventory.binaries)
     with open(os.path.join(staging, sbom_name), "w", encoding="utf-8") as sbom_file:
         sbom_file.write(sbom)
     output = os.path.join(arguments.output, package["file_name"])

@@ -1,9 +1,8 @@
 """The SPDX 2.3 document of one package: the described tool (or simulator), every file of the
-package with its checksums, each linked component (the Debian packages, the third-party code
-inside QtCore, the vendor libraries imported) with its licence, package URL, and a
-STATIC_LINK or DYNAMIC_LINK relationship from each binary file that links it. Everything in it
-follows from the package's files, its components and the source date, so the same commit gives
-the same document."""
+package with its checksums, each linked component (the Debian packages and the vendor libraries
+imported) with its licence, package URL, and a STATIC_LINK or DYNAMIC_LINK relationship from
+each binary file that links it. Everything in it follows from the package's files, its
+components and the source date, so the same commit gives the same document."""
 import hashlib
 import json
 import re
@@ -13,7 +12,7 @@ import uuid
 from archives import list_files
 
 SBOM_NAME_SUFFIX = ".spdx.json"
-# The SPDX licence list whose identifiers the licence table and Qt's attributions use.
+# The SPDX licence list whose identifiers the licence table uses.
 LICENSE_LIST_VERSION = "3.19"
 CREATOR_TOOL = "enrolment-reader-release"
 NOT_DISTRIBUTED = "Not distributed with this package: "
@@ -29,10 +28,6 @@ def file_id(relative):
 
 def component_id(component):
     return f"SPDXRef-Component-{_spdx_id(component.name)}{'-dynamic' if component.shared else ''}"
-
-
-def bundled_id(bundled):
-    return f"SPDXRef-Bundled-{_spdx_id(bundled.attribution.id)}"
 
 
 def vendor_id(library):
@@ -57,10 +52,9 @@ def _link(binary, relationship, target):
     return {"spdxElementId": file_id(binary), "relationshipType": relationship, "relatedSpdxElement": target}
 
 
-def render_sbom(package, staging, sbom_name, components, licensings, extracted_texts,
-                bundled=(), vendor=(), binaries=None):
-    """binaries: {binary path in the package: {"components": [(name, shared)], "bundled": [ids],
-    "vendor": [names]}}: what each binary file links."""
+def render_sbom(package, staging, sbom_name, components, licensings, extracted_texts, vendor=(), binaries=None):
+    """binaries: {binary path in the package: {"components": [(name, shared)], "vendor": [names]}}:
+    what each binary file links."""
     files, sha1s = [], []
     for relative in list_files(staging):
         if relative == sbom_name:
@@ -112,37 +106,8 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
             "copyrightText": "\n".join(licensing.copyrights) or "NOASSERTION",
             "externalRefs": [_purl(component.purl)],
             "primaryPackagePurpose": "LIBRARY",
-            "comment": (f"Upstream version {component.upstream_version}. "
-                        + (f"Modified by the project's patches: {', '.join(component.patches)}. "
-                           if component.patches else "")
-                        + "Linked from: " + ", ".join(component.inputs)),
+            "comment": f"Upstream version {component.upstream_version}. Linked from: {', '.join(component.inputs)}",
         })
-    for part in bundled:
-        attribution = part.attribution
-        refs.update(licence_refs(attribution.licence))
-        entry = {
-            "SPDXID": bundled_id(part),
-            "name": part.name,
-            "supplier": "NOASSERTION",
-            "downloadLocation": "NOASSERTION",
-            "filesAnalyzed": False,
-            "licenseConcluded": attribution.licence,
-            "licenseDeclared": attribution.licence,
-            "copyrightText": attribution.copyright or "NOASSERTION",
-            "externalRefs": [_purl(part.purl)] + ([{
-                "referenceCategory": "SECURITY", "referenceType": "cpe23Type", "referenceLocator": part.cpe}]
-                if part.cpe else []),
-            "primaryPackagePurpose": "LIBRARY",
-            "comment": (f"{attribution.name}, bundled in QtCore ({', '.join(attribution.covers)} of "
-                        f"qt6-base). Linked from: {', '.join(part.inputs)}"),
-        }
-        if attribution.version:
-            entry["versionInfo"] = attribution.version
-        packages.append(entry)
-        container = [c for c in components if c.name == "qt6-base"]
-        if container:
-            relationships.append({"spdxElementId": component_id(container[0]), "relationshipType": "CONTAINS",
-                                  "relatedSpdxElement": bundled_id(part)})
     for library in vendor:
         packages.append({
             "SPDXID": vendor_id(library),
@@ -158,15 +123,12 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
                         "is the vendor's, bound at load time; the user installs it."),
         })
     by_name = {(c.name, c.shared): c for c in components}
-    bundled_by_id = {b.attribution.id: b for b in bundled}
     vendor_by_name = {v.name: v for v in vendor}
     for binary, parts in sorted((binaries or {}).items()):
         for key in parts["components"]:
             component = by_name[key]
             relationships.append(_link(binary, "DYNAMIC_LINK" if component.shared else "STATIC_LINK",
                                        component_id(component)))
-        for identifier in parts["bundled"]:
-            relationships.append(_link(binary, "STATIC_LINK", bundled_id(bundled_by_id[identifier])))
         for name in parts["vendor"]:
             relationships.append(_link(binary, "DYNAMIC_LINK", vendor_id(vendor_by_name[name])))
     created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(package["source_date_epoch"]))

@@ -23,7 +23,7 @@ def run_tool(*arguments):
 class UpstreamVersionTest(unittest.TestCase):
     def test_the_upstream_part_of_debian_versions(self):
         for version, upstream in [("1.9.5-4", "1.9.5"), ("1.74.0+ds1-21", "1.74.0"),
-                                  ("6.4.2+dfsg-10+local1", "6.4.2"), ("2:1.2-3-4", "1.2-3"),
+                                  ("2.4.1+dfsg-2+deb12u1", "2.4.1"), ("2:1.2-3-4", "1.2-3"),
                                   ("25.2", "25.2")]:
             self.assertEqual(upstream_version(version), upstream, version)
 

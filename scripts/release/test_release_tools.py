@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """Unit tests of the release tools on small fixtures: the link map reader, the tracing of linked
-inputs to Debian packages and of QtCore's members to its bundled code, the licences of a
-copyright file through the table, the SPDX document and its check, and the deterministic
-archives."""
+inputs to Debian packages, the licences of a copyright file through the table, the notices, the
+SPDX document and its check, and the deterministic archives."""
 import json
 import os
 import shutil
@@ -13,11 +12,10 @@ from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import bundled  # noqa: E402
 import components  # noqa: E402
 import inventory  # noqa: E402
 from archives import write_tar_gz, write_zip  # noqa: E402
-from check_release import Checks, check_linked_inputs, check_sbom, check_whole_when_passed_on  # noqa: E402
+from check_release import Checks, check_linked_inputs, check_sbom  # noqa: E402
 from components import Component, UntracedInput, trace_components, upstream_of  # noqa: E402
 from dependency_record import MANIFEST  # noqa: E402
 from licences import LicenceTable, Licensing, UnknownLicence, licensing_of, linked_by_stems, member_stem  # noqa: E402
@@ -28,10 +26,10 @@ from vendor_imports import VENDOR_LIBRARIES, vendor_imports  # noqa: E402
 
 LINK_MAP = """Archive member included to satisfy reference by file (symbol)
 
-/deps/lib/libQt6Core.a(qstring.cpp.obj)
-                              main.cpp.obj (QString::fromUtf8)
-/deps/lib/libQt6Core.a(qdir.cpp.obj)
-                              main.cpp.obj (QDir::toNativeSeparators)
+/deps/lib/libjsoncpp.a(json_writer.cpp.obj)
+                              json_output.cpp.obj (Json::FastWriter::write)
+/deps/lib/libjsoncpp.a(json_value.cpp.obj)
+                              records_json.cpp.obj (Json::Value::Value)
 libown.a(options.cpp.obj)
                               main.cpp.obj (options)
 
@@ -85,9 +83,9 @@ class LinkMapTest(unittest.TestCase):
             with open(path, "w") as map_file:
                 map_file.write(LINK_MAP)
             inputs = {item.path: item for item in read_link_map(path, "/build")}
-        self.assertEqual(sorted(inputs), ["/build/app/main.cpp.obj", "/build/libown.a", "/deps/lib/libQt6Core.a",
+        self.assertEqual(sorted(inputs), ["/build/app/main.cpp.obj", "/build/libown.a", "/deps/lib/libjsoncpp.a",
                                           "/usr/lib/crt2.o", "/usr/lib/x86_64-linux-gnu/libc.so.6"])
-        self.assertEqual(inputs["/deps/lib/libQt6Core.a"].members, ["qstring.cpp.obj", "qdir.cpp.obj"])
+        self.assertEqual(inputs["/deps/lib/libjsoncpp.a"].members, ["json_writer.cpp.obj", "json_value.cpp.obj"])
         self.assertTrue(inputs["/usr/lib/x86_64-linux-gnu/libc.so.6"].shared)
         self.assertFalse(inputs["/usr/lib/crt2.o"].shared)
 
@@ -165,17 +163,19 @@ class ReleaseCheckTest(unittest.TestCase):
         return checks.failures
 
     def test_every_archive_and_object_that_was_linked_needs_an_entry(self):
-        listed = "Linked from:\n  lib/libQt6Core.a\n  /usr/lib/crt2.o\n  /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+        listed = "Linked from:\n  lib/libjsoncpp.a\n  /usr/lib/crt2.o\n  /usr/lib/x86_64-linux-gnu/libc.so.6\n"
         self.assertEqual(self.failures(check_linked_inputs, listed, self.record), [])
-        missing = self.failures(check_linked_inputs, listed.replace("  lib/libQt6Core.a\n", ""), self.record)
+        missing = self.failures(check_linked_inputs, listed.replace("  lib/libjsoncpp.a\n", ""), self.record)
         self.assertEqual(len(missing), 1)
-        self.assertIn("/deps/lib/libQt6Core.a", missing[0])
+        self.assertIn("/deps/lib/libjsoncpp.a", missing[0])
 
     def sbom_files(self, links=None):
         staging = tempfile.mkdtemp(dir=self.folder)
         os.makedirs(os.path.join(staging, "bin"))
-        component = Component("qt6-base", "6.4.2+dfsg-10", "6.4.2", "", True, inputs=["lib/libQt6Core.a"])
-        licensing = Licensing("LGPL-3.0-only OR GPL-2.0-only", ["LGPL-3"], ["The Qt Company"], [], [])
+        component = Component("libjsoncpp", "1.9.5-4", "1.9.5", "", True, inputs=["lib/libjsoncpp.a"])
+        licensing = Licensing("MIT OR LicenseRef-jsoncpp-public-domain", ["Expat_or_PublicDomain_or_DualExpatPD"],
+                              ["Baptiste Lepilleur and The JsonCpp Authors"], [], [],
+                              {"LicenseRef-jsoncpp-public-domain": "released into the public domain"})
         vendor = [VENDOR_LIBRARIES[0]]
         notices = f"{component_heading(component)}\n{vendor_heading(vendor[0])}\n"
         files = {"bin/tool": b"\x7fELF", "THIRD-PARTY-NOTICES.txt": notices.encode()}
@@ -184,11 +184,11 @@ class ReleaseCheckTest(unittest.TestCase):
                 target.write(data)
         package = {"file_name": "tool-1.0.0.zip", "described": "tool", "kind": "tool", "version": "1.0.0",
                    "commit": "abc", "source_date_epoch": 1700000000}
-        links = {"bin/tool": {"components": [("qt6-base", False)], "bundled": [],
-                              "vendor": [vendor[0].name]}} if links is None else links
+        links = {"bin/tool": {"components": [("libjsoncpp", False)], "vendor": [vendor[0].name]}} \
+            if links is None else links
         files["tool.spdx.json"] = render_sbom(package, staging, "tool.spdx.json", [component],
-                                              {("qt6-base", False): licensing}, {}, vendor=vendor,
-                                              binaries=links).encode()
+                                              {("libjsoncpp", False): licensing}, licensing.ref_texts,
+                                              vendor=vendor, binaries=links).encode()
         return files
 
     def test_a_complete_sbom_passes(self):
@@ -236,13 +236,16 @@ class ComponentTracingTest(unittest.TestCase):
     def setUp(self):
         self.prefix = tempfile.mkdtemp()
         self.addCleanup(lambda: shutil.rmtree(self.prefix))
-        manifest = {"format": 1, "components": [{
-            "source_package": "qt6-base", "version": "6.4.2+dfsg-10", "upstream_version": "6.4.2",
-            "source_files": ["share/enrolment-reader-deps/sources/qt6-base_6.4.2+dfsg-10.dsc"],
-            "build_commands": ["cmake"], "archives": ["lib/libQt6Core.a", "lib/libQt6BundledZLIB.a"],
-            "objects": [], "copyright": "share/enrolment-reader-deps/copyright/qt6-base"}]}
-        write_tree(self.prefix, {MANIFEST: json.dumps(manifest), "lib/libQt6Core.a": "",
-                                 "lib/libQt6BundledZLIB.a": ""})
+        manifest = {"format": 1, "components": [
+            {"source_package": "libjsoncpp", "version": "1.9.5-4", "upstream_version": "1.9.5",
+             "source_files": ["share/enrolment-reader-deps/sources/libjsoncpp_1.9.5-4.dsc"],
+             "build_commands": ["cmake"], "archives": ["lib/libjsoncpp.a"], "objects": [],
+             "copyright": "share/enrolment-reader-deps/copyright/libjsoncpp"},
+            {"source_package": "boost1.74", "version": "1.74.0+ds1-21", "upstream_version": "1.74.0",
+             "source_files": [], "build_commands": [], "archives": ["lib/libboost_program_options.a"],
+             "copyright": "share/enrolment-reader-deps/copyright/boost1.74"}]}
+        write_tree(self.prefix, {MANIFEST: json.dumps(manifest), "lib/libjsoncpp.a": "",
+                                 "lib/libboost_program_options.a": ""})
         # What dpkg answers on a Debian 12 machine with the mingw-w64 toolchain installed.
         self.owners = {"/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++.a": "g++-mingw-w64-x86-64-posix",
                        "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc.a": "gcc-mingw-w64-x86-64-posix-runtime",
@@ -268,22 +271,23 @@ class ComponentTracingTest(unittest.TestCase):
         lib = os.path.realpath(os.path.join(self.prefix, "lib"))
         found = self.trace([
             LinkInput("/build/app/main.cpp.obj"), LinkInput("/source/readers/x.a", ["x.o"]),
-            LinkInput(f"{lib}/libQt6Core.a", ["qhash.cpp.obj"]),
-            LinkInput(f"{lib}/libQt6BundledZLIB.a", ["adler32.c.obj"]),
+            LinkInput(f"{lib}/libjsoncpp.a", ["json_value.cpp.obj"]),
+            LinkInput(f"{lib}/libboost_program_options.a", ["options_description.o", "cmdline.o"]),
             LinkInput("/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++.a", ["string-inst.o"]),
             LinkInput("/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc.a", ["_chkstk_ms.o"]),
             LinkInput("/usr/x86_64-w64-mingw32/lib/libmingwex.a", ["lib64_libmingwex_a-gdtoa.o"])])
-        self.assertEqual(sorted(found), [("gcc-mingw-w64", False), ("mingw-w64", False), ("qt6-base", False)])
-        qt = found[("qt6-base", False)]
-        self.assertEqual(qt.inputs, ["lib/libQt6BundledZLIB.a", "lib/libQt6Core.a"])
-        self.assertEqual(qt.members, {"lib/libQt6Core.a": ["qhash.cpp.obj"], "lib/libQt6BundledZLIB.a": ["adler32.c.obj"]})
-        self.assertTrue(qt.source_files[0].startswith(self.prefix + "/"))
+        self.assertEqual(sorted(found), [("boost1.74", False), ("gcc-mingw-w64", False), ("libjsoncpp", False),
+                                         ("mingw-w64", False)])
+        jsoncpp, boost = found[("libjsoncpp", False)], found[("boost1.74", False)]
+        self.assertEqual((jsoncpp.inputs, jsoncpp.members), (["lib/libjsoncpp.a"], {"lib/libjsoncpp.a": ["json_value.cpp.obj"]}))
+        self.assertEqual(boost.members, {"lib/libboost_program_options.a": ["options_description.o", "cmdline.o"]})
+        self.assertTrue(jsoncpp.built_from_source and jsoncpp.copyright_file.startswith(self.prefix + "/"))
         gcc = found[("gcc-mingw-w64", False)]
         self.assertEqual(gcc.binary_packages, ["g++-mingw-w64-x86-64-posix", "gcc-mingw-w64-x86-64-posix-runtime"])
         # GCC 12.2.0, from the source package versioned 25.2.
         self.assertEqual((gcc.version, gcc.upstream_version), ("12.2.0-14+deb12u1+25.2+b1", "12.2.0"))
         self.assertEqual(gcc.purl, "pkg:deb/debian/gcc-mingw-w64@25.2?arch=source&distro=debian-12")
-        self.assertEqual(qt.purl, "pkg:deb/debian/qt6-base@6.4.2+dfsg-10?arch=source&distro=debian-12")
+        self.assertEqual(boost.purl, "pkg:deb/debian/boost1.74@1.74.0+ds1-21?arch=source&distro=debian-12")
 
     def test_the_static_and_the_shared_parts_of_a_package_are_two_components(self):
         found = self.trace([LinkInput("/usr/lib/x86_64-linux-gnu/Scrt1.o"),
@@ -300,102 +304,6 @@ class ComponentTracingTest(unittest.TestCase):
         for version, upstream in [("12.2.0-14+deb12u1+25.2+b1", "12.2.0"), ("1:2.3-4", "2.3"),
                                   ("10.0.0-3", "10.0.0"), ("2.36", "2.36")]:
             self.assertEqual(upstream_of(version), upstream, version)
-
-
-QT_TREE = {
-    "src/corelib/CMakeLists.txt": "qt_internal_add_module(Core SOURCES tools/qhash.cpp tools/qcryptographichash.cpp "
-                                  "text/qlocale.cpp io/qfile.cpp)\n",
-    "src/corelib/tools/qt_attribution.json": '{"Id": "siphash", "Name": "SipHash", "LicenseId": "CC0-1.0",\n'
-                                             ' "LicenseFile": "LICENSE.siphash", "Copyright": "(C) 2012 JPA"}',
-    "src/corelib/tools/LICENSE.siphash": "CC0 text\n",
-    "src/corelib/tools/qhash.cpp": "#include \"qhash.h\"\n",
-    "src/corelib/tools/qhash.h": "",
-    "src/corelib/tools/qcryptographichash.cpp": "#include <blake2.h>\n#include \"../../3rdparty/blake2/src/blake2b-ref.c\"\n",
-    "src/corelib/text/qt_attribution.json": '[{"Id": "unicode-cldr", "Name": "CLDR", "Version": "v41",\n'
-                                            ' "LicenseId": "Unicode-DFS-2016", "LicenseFile": "UNICODE_LICENSE.txt",\n'
-                                            ' "Files": "qlocale_data_p.h", "Copyright": "Unicode, Inc."}]',
-    "src/corelib/text/UNICODE_LICENSE.txt": "\ufeffUnicode licence\n",
-    "src/corelib/text/qlocale.cpp": "#include \"qlocale_data_p.h\"\n#include <zlib.h>\n",
-    "src/corelib/text/qlocale_data_p.h": "",
-    "src/corelib/io/qfile.cpp": "",
-    "src/3rdparty/blake2/qt_attribution.json": '{"Id": "blake2", "Name": "BLAKE2", "Version": "54f4faa",\n'
-                                               ' "LicenseId": "CC0-1.0 OR Apache-2.0", "LicenseFile": "COPYING",\n'
-                                               ' "Files": "No upstream", "Files": "src/blake2b-ref.c src/blake2.h"}',
-    "src/3rdparty/blake2/COPYING": "CC0 or Apache\n",
-    "src/3rdparty/blake2/src/blake2b-ref.c": "",
-    "src/3rdparty/blake2/src/blake2.h": "",
-    "src/3rdparty/zlib/qt_attribution.json": '{"Id": "zlib", "Name": "zlib", "Version": "1.2.13", "LicenseId": "Zlib",\n'
-                                             ' "LicenseFile": "LICENSE", "Copyright": "(C) 1995-2022 Jean-loup Gailly\nand Mark Adler"}',
-    "src/3rdparty/zlib/LICENSE": "zlib licence\n",
-    "src/3rdparty/zlib/CMakeLists.txt": "qt_internal_add_3rdparty_library(BundledZLIB SOURCES src/adler32.c)\n",
-    "src/3rdparty/zlib/src/adler32.c": "",
-    "src/3rdparty/zlib/src/zlib.h": "",
-    "src/3rdparty/freetype/qt_attribution.json": '{"Id": "freetype", "Name": "FreeType", "LicenseId": "FTL"}',
-    "src/3rdparty/freetype/src/gzip/adler32.c": "",
-    "src/3rdparty/md5/qt_attribution.json": '{"Id": "md5", "Name": "MD5", "License": "Public Domain",\n'
-                                            ' "Copyright": "Written by Colin Plumb in 1993, no copyright is claimed."}',
-}
-BUNDLED_TABLE = """component	siphash	pkg:generic/siphash@{version}	-
-component	blake2	pkg:generic/blake2@{version}	-
-component	zlib	pkg:generic/zlib@{version}	cpe:2.3:a:zlib:zlib:{version}:*:*:*:*:*:*:*
-component	unicode-cldr	pkg:generic/unicode-cldr@{version}	-
-files	siphash	src/corelib/tools/qhash.cpp
-"""
-
-
-class BundledTracingTest(unittest.TestCase):
-    """QtCore's archive members traced to the third-party code they carry."""
-
-    def setUp(self):
-        self.root = tempfile.mkdtemp()
-        self.addCleanup(lambda: shutil.rmtree(self.root))
-        write_tree(self.root, QT_TREE)
-        self.table_path = os.path.join(self.root, "bundled.tsv")
-        with open(self.table_path, "w") as table_file:
-            table_file.write(BUNDLED_TABLE)
-
-    def source(self):
-        return bundled.QtSource(self.root, bundled.read_table(self.table_path))
-
-    def traced(self, members):
-        return {c.name: c for c in bundled.bundled_components(self.source(), members)}
-
-    def test_members_bring_in_what_they_compile_or_include(self):
-        found = self.traced({"lib/libQt6Core.a": ["qhash.cpp.obj", "qcryptographichash.cpp.obj", "qlocale.cpp.obj",
-                                                  "qfile.cpp.obj"],
-                             "lib/libQt6BundledZLIB.a": ["adler32.c.obj"]})
-        # SipHash lies in qhash.cpp; BLAKE2's code is included; the locale data is a header; the
-        # zlib header alone brings nothing, its code does; freetype's adler32.c is not the one built.
-        self.assertEqual(sorted(found), ["blake2", "siphash", "unicode-cldr", "zlib"])
-        zlib = found["zlib"]
-        self.assertEqual((zlib.attribution.version, zlib.attribution.licence, zlib.purl, zlib.cpe),
-                         ("1.2.13", "Zlib", "pkg:generic/zlib@1.2.13", "cpe:2.3:a:zlib:zlib:1.2.13:*:*:*:*:*:*:*"))
-        self.assertEqual(zlib.inputs, ["lib/libQt6BundledZLIB.a(adler32.c.obj)"])
-        self.assertEqual(zlib.licence_text, "zlib licence")
-        self.assertEqual(found["unicode-cldr"].licence_text, "Unicode licence")
-        self.assertEqual(found["siphash"].purl, "pkg:generic/siphash")
-
-    def test_nothing_bundled_is_linked_when_the_members_carry_none(self):
-        self.assertEqual(self.traced({"lib/libQt6Core.a": ["qfile.cpp.obj"]}), {})
-
-    def test_what_the_tables_do_not_know_stops_the_release(self):
-        with open(self.table_path, "w") as table_file:
-            table_file.write(BUNDLED_TABLE.replace("files\tsiphash\tsrc/corelib/tools/qhash.cpp\n", ""))
-        with self.assertRaisesRegex(bundled.UnknownBundledComponent, "siphash names no files"):
-            self.source()
-        with open(self.table_path, "w") as table_file:
-            table_file.write(BUNDLED_TABLE.replace("component\tblake2\tpkg:generic/blake2@{version}\t-\n", ""))
-        with self.assertRaisesRegex(bundled.UnknownBundledComponent, "BLAKE2"):
-            self.traced({"lib/libQt6Core.a": ["qcryptographichash.cpp.obj"]})
-
-    def test_public_domain_code_gets_a_licence_ref_with_its_statement(self):
-        md5 = [a for a in self.source().attributions if a.id == "md5"][0]
-        self.assertEqual(md5.licence, "LicenseRef-md5-public-domain")
-        self.assertEqual(self.source().licence_text(md5), "Written by Colin Plumb in 1993, no copyright is claimed.")
-
-    def test_qt_s_own_files_that_a_link_took(self):
-        files = self.source().linked_own_files(["qhash.cpp.obj", "qlocale.cpp.obj"])
-        self.assertEqual(files, {"src/corelib/tools/qhash.h", "src/corelib/text/qlocale.cpp"})
 
 
 MINGW_COPYRIGHT = COPYRIGHT.splitlines()[0] + """
@@ -438,7 +346,8 @@ class LinkedGroupsTest(unittest.TestCase):
 
     def test_member_stems(self):
         for member, stem in [("lib64_libmingwex_a-pseudo-reloc-list.o", "pseudo-reloc-list"),
-                             ("libwinpthread_la-clock.o", "clock"), ("qhash.cpp.obj", "qhash"), ("crt2.o", "crt2")]:
+                             ("libwinpthread_la-clock.o", "clock"), ("json_value.cpp.obj", "json_value"),
+                             ("crt2.o", "crt2")]:
             self.assertEqual(member_stem(member), stem)
 
     def test_statically_linked_files_add_their_permission(self):
@@ -456,42 +365,33 @@ class LinkedGroupsTest(unittest.TestCase):
 class NoticesTest(unittest.TestCase):
     package = {"file_name": "tool-1.0.0.zip", "described": "tool", "version": "1.0.0", "commit": "abc",
                "source_archive": "enrolment-reader-1.0.0-source.tar.gz",
-               "third_party_source_archive": "enrolment-reader-1.0.0-third-party-source.tar.gz",
-               "relink": ["1. Unpack."]}
+               "third_party_source_archive": "enrolment-reader-1.0.0-third-party-source.tar.gz"}
 
-    def notices(self, name, built_from_source, source_files=()):
-        component = Component(name, "1.0", "1.0", "", built_from_source, binary_packages=[name + "-dev"],
-                              inputs=["lib/lib.a"], source_files=list(source_files))
-        licensing = Licensing("LGPL-3.0-only", ["LGPL-3"], ["The Authors"], [], [])
-        binaries = {"bin/tool": {"components": [name], "bundled": [], "vendor": ["HCUsbSDK"]}}
-        return render_notices(self.package, [component], {(name, False): licensing}, [], VENDOR_LIBRARIES[:1],
-                              binaries, {} if built_from_source else {name: "it asks for none."})
+    def notices(self, *built_from_source):
+        """Notices of a package whose tool links a component per argument: libjsoncpp, built from
+        source, or mingw-w64, installed."""
+        found = [Component("libjsoncpp" if built else "mingw-w64", "1.0", "1.0", "", built,
+                           binary_packages=[] if built else ["mingw-w64-x86-64-dev"], inputs=["lib/lib.a"])
+                 for built in built_from_source]
+        licensings = {(c.name, False): Licensing("MIT", ["Expat"], ["The Authors"], [], []) for c in found}
+        binaries = {"bin/tool": {"components": [c.name for c in found], "vendor": ["HCUsbSDK"]}}
+        not_owed = {c.name: "it asks for none." for c in found if not c.built_from_source}
+        notices = render_notices(self.package, found, licensings, VENDOR_LIBRARIES[:1], binaries, not_owed)
+        return notices, " ".join(notices.split())
 
-    def failures(self, notices):
-        checks = Checks()
-        check_whole_when_passed_on(checks, "tool-1.0.0.zip", notices)
-        return checks.failures
-
-    def test_a_package_with_qtcore_says_what_passing_it_on_asks(self):
-        notices = self.notices("qt6-base", True)
-        self.assertEqual(self.failures(notices), [])
-        self.assertIn("qt6-base from it", " ".join(notices.split()))
-        self.assertEqual(len(self.failures(notices.replace("three years", "two years"))), 1)
+    def test_each_component_and_where_its_source_is(self):
+        notices, text = self.notices(True, False)
+        self.assertIn("bin/tool contains: libjsoncpp, mingw-w64", text)
+        self.assertIn("This package's binaries link libjsoncpp from it.", text)
+        self.assertIn("- mingw-w64: it asks for none.", text)
+        self.assertIn("Origin: Debian package mingw-w64-x86-64-dev as installed", text)
         self.assertIn(vendor_heading(VENDOR_LIBRARIES[0]), notices)
+        self.assertEqual([line for line in notices.splitlines() if line.startswith("Component: ")],
+                         ["Component: libjsoncpp 1.0", "Component: mingw-w64 1.0"])
 
-    def test_a_changed_component_names_the_project_s_patches(self):
-        sources = ["/deps/share/sources/qt6-base_1.0.dsc", "/deps/share/sources/qt6-base-lazy-hash-seed.patch"]
-        origin = " ".join(self.notices("qt6-base", True, sources).split())
-        self.assertIn("script, modified by the project's patch qt6-base-lazy-hash-seed.patch (in the third-party "
-                      "source archive", origin)
-        self.assertIn("Origin: built from the Debian source package by the project's dependency script Package URL",
-                      " ".join(self.notices("qt6-base", True, sources[:1]).split()))
-
-    def test_a_package_without_it_says_why_no_source_is_owed(self):
-        notices = " ".join(self.notices("mingw-w64", False).split())
-        self.assertNotIn("passes this package on", notices)
-        self.assertIn("link none of them", notices)
-        self.assertIn("- mingw-w64: it asks for none.", notices)
+    def test_a_package_that_links_nothing_from_the_third_party_archive_says_so(self):
+        _, text = self.notices(False)
+        self.assertIn("link none of them", text)
 
 
 class SourceNotOwedTest(unittest.TestCase):

@@ -60,7 +60,7 @@ option(ENROLMENT_READER_SELF_CONTAINED
        "Link the C++ runtime and every third-party library statically, export none of their symbols and record no library search path" OFF)
 if(ENROLMENT_READER_SELF_CONTAINED AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # --exclude-libs keeps the symbols of the archives out of the dynamic symbol table: otherwise a
-  # vendor library written in C++ would bind to our copy of the C++ runtime, Qt or Boost.
+  # vendor library written in C++ would bind to our copy of the C++ runtime, jsoncpp or Boost.
   # An executable's own objects are no archive: hidden, their template instances are not
   # exported either when a shared library defines the same ones.
   target_link_options(project_options INTERFACE -static-libstdc++ -static-libgcc LINKER:--exclude-libs,ALL)

@@ -1,7 +1,6 @@
 # Windows-only settings of the tool's executable: the application manifest (UTF-8 active code
 # page) and, with mingw-w64, a static C++ runtime so that only Windows' own DLLs and the two
-# vendor DLLs are needed beside it; the system DLLs that only QtCore names are delay-loaded.
-include(WindowsDelayLoad)
+# vendor DLLs are needed beside it.
 
 function(configure_windows_executable target)
   if(NOT WIN32)
@@ -13,7 +12,6 @@ function(configure_windows_executable target)
   if(MINGW)
     # Address space layout randomisation (high entropy on 64-bit) and no executable data pages.
     target_link_options(${target} PRIVATE -static LINKER:--dynamicbase LINKER:--nxcompat)
-    delay_load_system_dlls(${target})
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
       target_link_options(${target} PRIVATE LINKER:--high-entropy-va)
     endif()

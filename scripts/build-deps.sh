@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the static dependencies (jsoncpp, Boost.Program_options, QtCore) for one target from
+# Builds the static dependencies (jsoncpp, Boost.Program_options) for one target from
 # Debian's source packages, into a cached prefix outside the source tree:
 #
 #   prefix=$(scripts/build-deps.sh TARGET | tail -n1)
@@ -14,25 +14,23 @@
 # ENROLMENT_READER_THIRD_PARTY_SOURCE names a release's third-party source archive (or the folder
 # it unpacks into), from that archive alone, without apt.
 #
-# A prefix is keyed by the target, the source package versions, the compiler (and host Qt)
-# versions and the contents of this script, of the Boost package templates and of the toolchain
+# A prefix is keyed by the target, the source package versions, the compiler version and the
+# contents of this script, of the Boost package templates and of the toolchain
 # files, so a change of any of them builds a new one; an existing complete prefix is reused
 # without any work. Cache root: $ENROLMENT_READER_DEPS_CACHE, else
 # ${XDG_CACHE_HOME:-$HOME/.cache}/enrolment-reader/deps; concurrent callers wait on a lock.
-# The Windows targets need scripts/install-windows-toolchain.sh to have run (compilers, host Qt,
-# deb-src entry).
+# The Windows targets need scripts/install-windows-toolchain.sh to have run (compilers, deb-src
+# entry).
 #
 # Reproducibility: everything is installed for the fixed prefix /opt/enrolment-reader-deps/TARGET
-# (which QtCore records) through DESTDIR and then moved into the cache, and everything is
+# through DESTDIR and then moved into the cache, and everything is
 # compiled with -ffile-prefix-map from the temporary build folder to /usr/src/enrolment-reader-deps,
 # so no path of the cache or of the build reaches an archive: two caches anywhere hold the same bytes.
 # The CMake package files find everything relative to themselves, so the prefix may lie anywhere.
 #
 # A consumer configures with -DCMAKE_PREFIX_PATH=<prefix> (plus, for Windows,
 # -DCMAKE_TOOLCHAIN_FILE=<repo>/cmake/toolchains/<TARGET>.cmake) and then uses
-# find_package(jsoncpp CONFIG), find_package(Boost 1.74 COMPONENTS program_options),
-# find_package(Qt6 COMPONENTS Core). The cross-built Qt needs the host Qt (moc, rcc, ...): it
-# remembers QT_HOST_PATH=/usr from this build (passing -DQT_HOST_PATH=/usr is harmless).
+# find_package(jsoncpp CONFIG) and find_package(Boost 1.74 COMPONENTS program_options).
 # jsoncpp's targets: jsoncpp_static, and JsonCpp::JsonCpp (as with Debian's shared libjsoncpp-dev).
 #
 # Dependency prefixes. Besides the installed libraries, headers and CMake packages, a prefix holds
@@ -51,7 +49,6 @@
 #   sources/          the source package files as apt fetched them.
 #   copyright/<source-package>   the debian/copyright of each source package.
 # Nothing in there names the cache or the build folders, and it is the same for every cache.
-# With ENROLMENT_READER_QT_DSC (see below) the qt6-base entry describes the modified package.
 # The same pinned sources give the same prefix, whether they came through apt or the archive.
 set -euo pipefail
 export LC_ALL=C.UTF-8 TZ=UTC
@@ -85,9 +82,7 @@ MAPPED_WORK=/usr/src/enrolment-reader-deps
 
 pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 
-# The project's changes to a package's source, applied in name order after unpacking it.
-mapfile -t QT_PATCHES < <(find "$REPO/scripts/deps-patches/qt6-base" -name '*.patch' 2>/dev/null | LC_ALL=C sort)
-KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "${BOOST_TEMPLATES[@]}" "${QT_PATCHES[@]}")
+KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "${BOOST_TEMPLATES[@]}")
 TOOLCHAIN_ARGS=()
 if [ "$WINDOWS" = 1 ]; then
   TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
@@ -118,16 +113,6 @@ fi
 SECTIONS=(-ffunction-sections -fdata-sections)
 COMPILER_VER=$(pkg_version "$COMPILER_PACKAGE")
 
-HOST_MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
-QT_HOST_PATH=/usr
-QT_HOST_PATH_CMAKE_DIR=/usr/lib/$HOST_MULTIARCH/cmake
-HOST_QT_VER=none
-if [ "$WINDOWS" = 1 ]; then
-  [ -f "$QT_HOST_PATH_CMAKE_DIR/Qt6CoreTools/Qt6CoreToolsConfig.cmake" ] \
-    || die "host Qt tools not found in $QT_HOST_PATH_CMAKE_DIR: run scripts/install-windows-toolchain.sh"
-  HOST_QT_VER=$(pkg_version qt6-base-dev)
-fi
-
 src_version() {  # source-package -> its pinned version
   local version
   version=$(pinned_version "$1")
@@ -143,28 +128,11 @@ fi
 
 JSONCPP_VER=$(src_version libjsoncpp)
 BOOST_VER=$(src_version boost1.74)
-# Relinking against a modified QtCore (which LGPL-3.0 lets a recipient do): name the .dsc of the
-# modified qt6-base source package (made with dpkg-source -b) in ENROLMENT_READER_QT_DSC, and it
-# is built instead of Debian's, into a prefix of its own.
-QT_DSC=${ENROLMENT_READER_QT_DSC:-}
-if [ -n "$QT_DSC" ]; then
-  [ -f "$QT_DSC" ] || die "ENROLMENT_READER_QT_DSC names no file: $QT_DSC"
-  QT_DSC=$(readlink -f "$QT_DSC")
-  QT_VER=$(sed -n 's/^Version: //p' "$QT_DSC")
-  QT_ORIGIN=$(sha256sum "$QT_DSC" | cut -c1-12)
-else
-  QT_VER=$(src_version qt6-base)
-  QT_ORIGIN=debian
-fi
-case "$QT_VER" in 6.4.2*) ;; *) die "qt6-base source is $QT_VER, expected 6.4.2" ;; esac
-if [ "$WINDOWS" = 1 ] && [ "${HOST_QT_VER%%+*}" != "${QT_VER%%+*}" ]; then
-  die "host Qt ($HOST_QT_VER) and qt6-base source ($QT_VER) differ: Qt needs matching host tools"
-fi
 
 KEY=$( {
   echo "target=$TARGET"
-  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER qt6-base=$QT_VER qt6-base-origin=$QT_ORIGIN"
-  echo "compiler=$COMPILER_VER host-qt=$HOST_QT_VER"
+  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER"
+  echo "compiler=$COMPILER_VER"
   sha256sum "${KEY_FILES[@]}" | cut -d' ' -f1
 } | sha256sum | cut -c1-12)
 
@@ -265,9 +233,6 @@ component_begin() {  # source-package
 }
 component_end() {  # source-package version
   local name=$1 version=$2 archives objects files options
-  # Qt's qmake and CMake files name the build folders; give them the name the compiler uses.
-  (cd "$DEST" && grep -rlIF --exclude-dir=enrolment-reader-deps -e "$WORK" . || true) \
-    | while read -r file; do sed -i "s#$WORK#$MAPPED_WORK#g" "$DEST/$file"; done
   mapfile -t archives < <(comm -13 <(printf '%s\n' "$ARCHIVES_BEFORE") <(installed_files -name '*.a') | sed '/^$/d')
   mapfile -t objects < <(comm -13 <(printf '%s\n' "$OBJECTS_BEFORE") <(installed_files -name '*.o' -o -name '*.obj') | sed '/^$/d')
   [ ${#archives[@]} -gt 0 ] || die "$name installed no static archive"
@@ -289,16 +254,13 @@ dsc_files() {  # .dsc -> it and the files it lists, by name
   basename "$1"
   dsc_checksums "$1" | cut -d' ' -f3-
 }
-# A .dsc with the pinned SHA-256 (none for a modified package of the user's own), and beside it
-# every file it lists, with the SHA-256 it gives.
-verify_source() {  # .dsc [sha256]
-  local dsc=$1 pinned=${2:-} actual mismatches
+# A .dsc with the pinned SHA-256, and beside it every file it lists, with the SHA-256 it gives.
+verify_source() {  # .dsc sha256
+  local dsc=$1 pinned=$2 actual mismatches
   [ -f "$dsc" ] || die "$dsc not found"
-  if [ -n "$pinned" ]; then
-    actual=$(sha256sum "$dsc" | cut -d' ' -f1)
-    [ "$actual" = "$pinned" ] \
-      || die "$(basename "$dsc") has the SHA-256 $actual, but $PINS_FILE pins $pinned: not the pinned source"
-  fi
+  actual=$(sha256sum "$dsc" | cut -d' ' -f1)
+  [ "$actual" = "$pinned" ] \
+    || die "$(basename "$dsc") has the SHA-256 $actual, but $PINS_FILE pins $pinned: not the pinned source"
   [ -n "$(dsc_checksums "$dsc")" ] || die "$(basename "$dsc") lists no SHA-256 checksums"
   mismatches=$(dsc_checksums "$dsc" | { (cd "$(dirname "$dsc")" && sha256sum --strict -c - 2>&1) || true; } \
     | grep -v ': OK$' || true)
@@ -341,27 +303,17 @@ download_source() {  # name version dsc -> its files in $WORK/dl
   (cd "$WORK/dl" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
     || die "$name $version cannot be had: apt-get source $name=$version failed (network?)"
 }
-fetch_source() {  # name version [local .dsc] -> unpacked dir in $WORK/src/<name>
-  local name=$1 version=$2 local_dsc=${3:-} dsc store pinned=""
-  if [ -n "$local_dsc" ]; then
-    dsc=$(basename "$local_dsc")
-    store=$CACHE/sources/local-$(sha256sum "$local_dsc" | cut -c1-12)
-  else
-    dsc=${name}_${version#*:}.dsc
-    store=$CACHE/sources/${name}_${version#*:}
-    pinned=$(pinned_dsc_sha256 "$name")
-  fi
+fetch_source() {  # name version -> unpacked dir in $WORK/src/<name>
+  local name=$1 version=$2 dsc store pinned
+  dsc=${name}_${version#*:}.dsc
+  store=$CACHE/sources/${name}_${version#*:}
+  pinned=$(pinned_dsc_sha256 "$name")
   (
     flock 8
     if [ ! -f "$store/.complete" ]; then
       rm -rf "$store" "$WORK/dl"
       mkdir -p "$WORK/dl"
-      if [ -n "$local_dsc" ]; then
-        dsc_files "$local_dsc" | (cd "$(dirname "$local_dsc")" && xargs cp -t "$WORK/dl") \
-          || die "the files of $local_dsc are not all beside it"
-      else
-        download_source "$name" "$version" "$dsc"
-      fi
+      download_source "$name" "$version" "$dsc"
       verify_source "$WORK/dl/$dsc" "$pinned"
       mkdir -p "$store"
       cp "$WORK/dl"/* "$store/"
@@ -379,14 +331,13 @@ fetch_source() {  # name version [local .dsc] -> unpacked dir in $WORK/src/<name
     || die "dpkg-source -x $dsc failed"
 }
 
-log "building into $PREFIX ($JOBS jobs; libjsoncpp $JSONCPP_VER, boost1.74 $BOOST_VER, qt6-base $QT_VER)"
+log "building into $PREFIX ($JOBS jobs; libjsoncpp $JSONCPP_VER, boost1.74 $BOOST_VER)"
 [ -z "$THIRD_PARTY" ] || log "sources from $THIRD_PARTY"
 start=$SECONDS
 mkdir -p "$WORK/src" "$WORK/build" "$DEST"
 log "fetching sources"
 fetch_source libjsoncpp "$JSONCPP_VER"
 fetch_source boost1.74 "$BOOST_VER"
-fetch_source qt6-base "$QT_VER" "$QT_DSC"
 
 GENERATOR=()
 if command -v ninja >/dev/null; then GENERATOR=(-G Ninja); fi
@@ -468,42 +419,6 @@ done
 ! grep -q '@[A-Z_]*@' "$BOOST_CMAKE_DIR"/*.cmake || die "unreplaced placeholder in the Boost package files"
 component_end boost1.74 "$BOOST_VER"
 
-# --- QtCore ----------------------------------------------------------------------------------
-log "qtcore (the long one)"
-component_begin qt6-base
-# Shipped and recorded with the Debian source files, under the package's name.
-for patch in "${QT_PATCHES[@]}"; do
-  shipped=qt6-base-$(basename "$patch")
-  cp "$patch" "$META/sources/$shipped"
-  echo "$shipped" >>"$WORK/files-qt6-base"
-  run patch -d "$WORK/src/qt6-base" -p1 --batch --forward -i "$META/sources/$shipped"
-done
-QT_FEATURES_OFF=(
-  gui widgets network sql xml dbus testlib concurrent printsupport
-  icu glib zstd pkg_config androiddeployqt journald
-  system_pcre2 system_zlib system_doubleconversion system_libb2
-  # Parts the tool never reaches, which the objects it takes would otherwise bring along.
-  itemmodel settings filesystemwatcher easingcurve animation timezone datetimeparser
-  library translation process
-  regularexpression hijricalendar jalalicalendar islamiccivilcalendar  # the first through a patch
-)
-QT_ARGS=()
-for f in "${QT_FEATURES_OFF[@]}"; do QT_ARGS+=("-DFEATURE_$f=OFF"); done
-# Qt sets its own optimisation flags: its switch for -Os.
-if [ "$OPTIMIZE" = -Os ]; then QT_ARGS+=(-DFEATURE_optimize_size=ON); fi
-if [ "$WINDOWS" = 1 ]; then
-  QT_ARGS+=(-DQT_HOST_PATH="$QT_HOST_PATH" -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST_PATH_CMAKE_DIR")
-fi
-run cmake -S "$WORK/src/qt6-base" -B "$WORK/build/qt" "${CMAKE_COMMON[@]}" \
-  -DBUILD_SHARED_LIBS=OFF \
-  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-  "${QT_ARGS[@]}"
-run cmake --build "$WORK/build/qt"
-run env DESTDIR="$STAGING" cmake --install "$WORK/build/qt"
-[ -f "$DEST/lib/cmake/Qt6Core/Qt6CoreConfig.cmake" ] || die "QtCore did not install its package files"
-[ -f "$DEST/lib/libQt6Core.a" ] || die "QtCore did not install a static library"
-component_end qt6-base "$QT_VER"
-
 # --- publish -----------------------------------------------------------------------------------
 # shellcheck disable=SC2086 # the flags are recorded word by word
 record_tool write --record "$RECORD" --output "$META/components.json" --target "$TARGET" \
@@ -513,8 +428,8 @@ record_tool write --record "$RECORD" --output "$META/components.json" --target "
 gzip -9nc "$LOG" >"$STAGING/build.log.gz"
 {
   echo "target=$TARGET key=$KEY"
-  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER qt6-base=$QT_VER"
-  echo "compiler=$COMPILER_VER host-qt=$HOST_QT_VER"
+  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER"
+  echo "compiler=$COMPILER_VER"
 } >"$DEST/.complete.tmp"
 mv "$DEST/.complete.tmp" "$DEST/.complete"
 # A prefix without its stamp (left by hand or by an older script) is rebuilt.

@@ -3,7 +3,7 @@
 # libraries): no RUNPATH or RPATH (the vendor libraries are found the system's way); load-time
 # dependencies only of the C library family and, for the tool, the two vendor libraries; no C++
 # symbol in the dynamic symbol table (so a vendor library written in C++ never binds to our copy
-# of the C++ runtime, Qt or Boost); and its hardening: position-independent, full RELRO with
+# of the C++ runtime, jsoncpp or Boost); and its hardening: position-independent, full RELRO with
 # immediate binding, a non-executable stack.
 # Usage: check-linux-release-binary.sh FILE [NEEDED_LIBRARY...]
 #   with NEEDED_LIBRARY the non-C libraries FILE must name (e.g. libHCUsbSDK.so libFPModule_SDK.so)
@@ -22,7 +22,7 @@ check needed-beyond-the-c-library "$(printf '%s\n' "$needed" | grep -v -E "$c_li
   "$(printf '%s\n' "$@" | LC_ALL=C sort | sed '/^$/d' | tr '\n' ' ')"
 # Defined, visible symbols: "name" per line, mangled.
 exported=$(nm -D --defined-only "$file" | awk '{print $NF}')
-check exports-no-cxx-symbol "$(printf '%s\n' "$exported" | grep -E '^(_Z|__cxa_|__gxx_|__dynamic_cast|qt_|Qt)' | head -n 5 | tr '\n' ' ')" ""
+check exports-no-cxx-symbol "$(printf '%s\n' "$exported" | grep -E '^(_Z|__cxa_|__gxx_|__dynamic_cast)' | head -n 5 | tr '\n' ' ')" ""
 
 check position-independent "$(printf '%s\n' "$header" | awk '$1 == "Type:" {print $2}')" "DYN"
 check full-relro "$(printf '%s\n' "$segments" | grep -c 'GNU_RELRO')" "1"

@@ -2,7 +2,7 @@
 # Checks what the Windows loader sees of a Windows build: enrolment-reader.exe has the windowed
 # subsystem, imports the fingerprint SDK by ordinal only and the card SDK by its nine names, and
 # needs at load time no DLL beyond KERNEL32, the C runtime and the two vendor libraries
-# (the C++ runtime and Qt are linked in), is hardened and carries no link time; the simulator DLLs export exactly what the vendor's do.
+# (the C++ runtime, jsoncpp and Boost are linked in), is hardened and carries no link time; the simulator DLLs export exactly what the vendor's do.
 # Usage: check-windows-binary.sh OBJDUMP WINDOWS_BUILD_DIR
 set -u
 . "$(dirname "$0")/lib/checks.sh"
@@ -44,10 +44,11 @@ check card-names "$(printf '%s\n' "$usb" | awk '{print $NF}' | sort | tr '\n' ' 
   "USB_SDK_Cleanup USB_SDK_EnumDevice USB_SDK_GetDeviceConfig USB_SDK_GetErrorMsg USB_SDK_GetLastError USB_SDK_Init USB_SDK_Login USB_SDK_Logout USB_SDK_SetDeviceConfig "
 
 # Load-time imports: KERNEL32 with the api-ms-win-core sets it forwards, the C runtime and the two
-# vendor DLLs. The other system DLLs that QtCore names are delay-loaded and never reached.
+# vendor DLLs, and nothing delay-loaded.
 allowed='^(KERNEL32|msvcrt|api-ms-win-core-[a-z0-9-]+|HCUsbSDK|FPModule_SDK)\.dll$'
 others=$(printf '%s\n' "$dump" | awk '/^\tDLL Name: / {print $3}' | grep -v -i -E "$allowed" | tr '\n' ' ')
 check only-kernel32-runtime-and-vendor-dlls "$others" ""
+check no-delay-loaded-dlls "$(printf '%s\n' "$dump" | awk '/Delay Import Directory$/ {print ($3 ~ /^0+$/ && $4 ~ /^0+$/) ? "none" : $3 " " $4}')" none
 
 # Exports of a DLL: "ordinals: ..." from its export address table, then its names.
 exports() {

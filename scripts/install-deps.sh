@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what the Linux build and its tests need; with --windows also
-# the mingw-w64 cross compilers, Wine and the Qt host tools for the Windows builds; with --release
+# the mingw-w64 cross compilers and Wine for the Windows builds; with --release
 # what building the static dependencies of the Linux release binary from Debian's sources needs.
 # Does nothing when everything is there already; uses sudo, when not root, only for what is missing.
 # Usage: install-deps.sh [--windows] [--release]
@@ -19,7 +19,7 @@ for argument in "$@"; do
 done
 
 ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
-  libjsoncpp-dev libboost-program-options-dev qt6-base-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
+  libjsoncpp-dev libboost-program-options-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
   python3-jsonschema gnupg \
   clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
 # The runtimes of the example clients (examples/), which the tests run against the build.

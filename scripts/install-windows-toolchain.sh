@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what cross-building and testing the Windows executables needs on Debian 12:
-# the mingw-w64 compilers (posix thread model), Wine for both architectures, the host Qt
-# (tools plus the CMake packages a cross build of Qt locates them through; same version as
-# the qt6-base source) and a deb-src entry so that scripts/build-deps.sh can fetch Debian's sources.
+# the mingw-w64 compilers (posix thread model), Wine for both architectures and a deb-src entry
+# so that scripts/build-deps.sh can fetch Debian's sources.
 # Does nothing when everything is already there; uses sudo, when not root, only for what is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +15,6 @@ ensure_packages \
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
   mingw-w64-i686-dev mingw-w64-x86-64-dev \
   wine wine64 wine32:i386 \
-  qt6-base-dev-tools qt6-base-dev \
   dpkg-dev
 
 for tool in i686-w64-mingw32-g++-posix x86_64-w64-mingw32-g++-posix wine; do

@@ -4,9 +4,8 @@
 # probes, the allocation sweep), the same under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the fuzz targets for a fixed number of runs, both Windows builds, whose end-to-end suite and
 # binary checks run under Wine, the Linux release binary, whose end-to-end suite and binary checks
-# run natively, and the release packages, built twice and compared, the checks of the pinned
-# sources, and a relinking against a modified QtCore as the notices describe it; first, that
-# the install scripts need no root when everything is there.
+# run natively, and the release packages, built twice and compared, and the checks of the pinned
+# sources; first, that the install scripts need no root when everything is there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,4 +26,3 @@ ctest --preset windows
 ctest --preset linux-release
 "$root/scripts/test-release.sh"
 "$root/scripts/check-pinned-sources.sh" "$root"/dist/enrolment-reader-*-third-party-source.tar.gz
-"$root/scripts/test-relinking.sh" "$root/dist"

@@ -5,7 +5,6 @@
 # Usage: update-pins.sh [SOURCE_PACKAGE=VERSION]...
 #   A package not named gets the highest version apt knows. Run `apt-get update` first.
 # Commit the changed file: the next build builds new dependency prefixes from those sources.
-# QtCore's source must stay at the version of the host Qt tools (qt6-base-dev-tools).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd -P)
 . "$here/lib/pins.sh"

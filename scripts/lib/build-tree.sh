@@ -1,7 +1,7 @@
 # Helpers of the build scripts for the build trees of the presets.
 
 # Prints --fresh when the build tree at $1 was configured against another dependency prefix than
-# $2: the packages found there (Qt6_DIR and the like) stay in its cache, so configuring it again
+# $2: the packages found there (jsoncpp_DIR and the like) stay in its cache, so configuring it again
 # would still link the old prefix.
 fresh_when_prefix_changed() {  # build-dir prefix
   local cache=$1/CMakeCache.txt configured

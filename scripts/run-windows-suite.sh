@@ -22,7 +22,8 @@ echo "wine prefix ready in $(( ($(date +%s%N) - start) / 1000000 )) ms" >&2
 
 wine_simulator_path "$build"
 export ENROLMENT_READER_E2E_EXE=$exe ENROLMENT_READER_E2E_LAUNCHER=$wine ENROLMENT_READER_E2E_WINDOWS=1
-export ENROLMENT_READER_E2E_WINDOWS_BUILD=$build
+ENROLMENT_READER_E2E_WINE_DLLS=$(wine_builtin_dlls "$arch")
+export ENROLMENT_READER_E2E_WINDOWS_BUILD=$build ENROLMENT_READER_E2E_WINE_DLLS
 
 start=$(date +%s%N)
 status=0

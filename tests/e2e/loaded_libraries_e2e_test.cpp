@@ -1,17 +1,17 @@
 #include "tests/e2e/e2e_fixture.hpp"
+#include "tests/e2e/pe_imports.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gmock/gmock.h>
+#include <map>
 #include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
 using ::testing::Contains;
-using ::testing::Not;
 
 namespace {
 
@@ -20,28 +20,11 @@ std::string lowerCase(std::string text) {
   return text;
 }
 
-/// The system DLLs a Windows build links through delay-load import libraries: the LIBRARY line
-/// of each module definition its configuration wrote into delayimp/.
-std::set<std::string> delayLoadedDlls(const fs::path& build) {
-  std::set<std::string> dlls;
-  for (const fs::directory_entry& entry : fs::directory_iterator(build / "delayimp")) {
-    if (entry.path().extension() != ".def") {
-      continue;
-    }
-    std::ifstream definition(entry.path());
-    std::string keyword;
-    std::string name;
-    if (definition >> keyword >> name && keyword == "LIBRARY") {
-      dlls.insert(lowerCase(name));
-    }
-  }
-  return dlls;
-}
-
-/// The file names of the modules that Wine's loader reports in `log` (WINEDEBUG=+loaddll):
-/// lines such as `trace:loaddll:... Loaded L"C:\\windows\\system32\\kernel32.dll" at ...`.
-std::set<std::string> loadedModules(const std::string& log) {
-  std::set<std::string> modules;
+/// The modules that Wine's loader reports in `log` (WINEDEBUG=+loaddll), by lower-case file
+/// name, with the path it loaded each from: lines such as
+/// `trace:loaddll:... Loaded L"C:\\windows\\system32\\kernel32.dll" at ...`.
+std::map<std::string, std::string> loadedModules(const std::string& log) {
+  std::map<std::string, std::string> modules;
   std::istringstream lines(log);
   std::string line;
   const std::string marker = "Loaded L\"";
@@ -51,8 +34,12 @@ std::set<std::string> loadedModules(const std::string& log) {
     if (end == std::string::npos) {
       continue;
     }
-    const std::string path = line.substr(start + marker.size(), end - start - marker.size());
-    modules.insert(lowerCase(path.substr(path.find_last_of('\\') + 1)));
+    std::string path = line.substr(start + marker.size(), end - start - marker.size());
+    // The trace writes each backslash twice, as in a C string.
+    for (std::size_t at = path.find("\\\\"); at != std::string::npos; at = path.find("\\\\", at + 1)) {
+      path.erase(at, 1);
+    }
+    modules[lowerCase(path.substr(path.find_last_of('\\') + 1))] = path;
   }
   return modules;
 }
@@ -61,21 +48,51 @@ class LoadedLibrariesEndToEnd : public EndToEnd {
 protected:
   void SetUp() override {
     if (!tool().windows()) {
-      GTEST_SKIP() << "delay-loading is a Windows matter, watched through Wine's loader";
+      GTEST_SKIP() << "which DLLs a run loads is watched through Wine's loader";
     }
-    const char* build = std::getenv("ENROLMENT_READER_E2E_WINDOWS_BUILD");
-    ASSERT_NE(build, nullptr) << "ENROLMENT_READER_E2E_WINDOWS_BUILD names the Windows build tree";
-    delayLoaded = delayLoadedDlls(build);
-    ASSERT_FALSE(delayLoaded.empty()) << "no delay-load import library in " << build;
+    const char* builtins = std::getenv("ENROLMENT_READER_E2E_WINE_DLLS");
+    ASSERT_NE(builtins, nullptr) << "ENROLMENT_READER_E2E_WINE_DLLS names the folder of Wine's own DLLs";
+    wineDlls = builtins;
     setVariable("WINEDEBUG", "-all,+loaddll");
   }
 
-  std::set<std::string> delayLoaded;
+  /// The file of a loaded module: one of this machine's (Z:) where it lies, a system DLL in
+  /// Wine's own folder.
+  fs::path fileOf(const std::string& name, const std::string& windowsPath) const {
+    if (windowsPath.rfind("Z:\\", 0) == 0) {
+      std::string unixPath = windowsPath.substr(2);
+      std::replace(unixPath.begin(), unixPath.end(), '\\', '/');
+      return unixPath;
+    }
+    return wineDlls / name;
+  }
+
+  /// What the executable's import table names, and what those that were loaded import in turn.
+  std::set<std::string> importClosure(const std::map<std::string, std::string>& loaded) const {
+    std::set<std::string> closure = importedDlls(tool().executable());
+    std::vector<std::string> pending(closure.begin(), closure.end());
+    while (!pending.empty()) {
+      const std::string name = pending.back();
+      pending.pop_back();
+      const auto module = loaded.find(name);
+      if (module == loaded.end()) {
+        continue; // not loaded, so it cannot have loaded anything
+      }
+      for (const std::string& imported : importedDlls(fileOf(name, module->second))) {
+        if (closure.insert(imported).second) {
+          pending.push_back(imported);
+        }
+      }
+    }
+    return closure;
+  }
+
+  fs::path wineDlls;
 };
 
 } // namespace
 
-TEST_F(LoadedLibrariesEndToEnd, DelayLoadedSystemDllsAreNeverLoaded) {
+TEST_F(LoadedLibrariesEndToEnd, EveryLoadedDllComesFromTheExecutablesImports) {
   const std::vector<std::vector<std::string>> commandLines = {
       {"--list", "card"},
       {"--list", "fingerprint"},
@@ -86,6 +103,7 @@ TEST_F(LoadedLibrariesEndToEnd, DelayLoadedSystemDllsAreNeverLoaded) {
       {},
       {"--wiegand", "twenty"},
   };
+  const std::string executable = lowerCase(fs::path(tool().executable()).filename().string());
   for (const std::vector<std::string>& arguments : commandLines) {
     std::string commandLine;
     for (const std::string& argument : arguments) {
@@ -93,12 +111,14 @@ TEST_F(LoadedLibrariesEndToEnd, DelayLoadedSystemDllsAreNeverLoaded) {
     }
     SCOPED_TRACE("enrolment-reader" + commandLine);
     const ToolRun result = run(arguments);
-    const std::set<std::string> loaded = loadedModules(result.err);
-    // The loader's report itself: without it the checks below would pass unseen.
-    ASSERT_THAT(loaded, Contains("kernel32.dll")) << result.err;
-    ASSERT_THAT(loaded, Contains("hcusbsdk.dll")) << result.err;
-    for (const std::string& dll : delayLoaded) {
-      EXPECT_THAT(loaded, Not(Contains(dll)));
+    const std::map<std::string, std::string> loaded = loadedModules(result.err);
+    // The loader's report itself: without it the check below would pass unseen.
+    ASSERT_TRUE(loaded.count("kernel32.dll") == 1 && loaded.count("hcusbsdk.dll") == 1) << result.err;
+    const std::set<std::string> closure = importClosure(loaded);
+    for (const auto& [name, path] : loaded) {
+      if (name != executable) {
+        EXPECT_THAT(closure, Contains(name)) << path << " was loaded";
+      }
     }
   }
 }

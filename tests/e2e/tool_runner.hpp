@@ -42,6 +42,8 @@ public:
   ToolRun run(const std::vector<std::string>& arguments, const Environment& environment = {},
               OutputTarget target = OutputTarget::Pipe, const std::string& outputFile = "") const;
 
+  /// The file of the executable.
+  const std::string& executable() const { return executable_; }
   bool windows() const { return windows_; }
   /// The end of line as the launching program reads it.
   std::string lineEnd() const { return windows_ ? "\r\n" : "\n"; }

@@ -3,13 +3,14 @@
 # through apt or takes them from a release's third-party source archive: a pinned version that
 # cannot be had, a .dsc that is not the pinned one, a tarball or a cached file that differs from
 # its .dsc all stop it, with a message that says so, before anything is built; taking them from
-# the archive, it never calls apt. (That a whole build from the archive needs no package source
-# is shown by scripts/test-relinking.sh.)
+# the archive, it never calls apt, and the whole build from the archive alone, into an empty
+# cache, gives the same Linux dependency prefix as the pinned sources through apt.
 # Usage: check-pinned-sources.sh THIRD_PARTY_SOURCE_ARCHIVE
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 . "$root/scripts/lib/checks.sh"
 . "$root/scripts/lib/no-apt.sh"
+. "$root/scripts/lib/targets.sh"
 archive=$(readlink -f "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-pins.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -52,6 +53,10 @@ check_contains "apt: says which version cannot be had" "$CHECK_OUTPUT" \
   "ERROR: libjsoncpp $version\\+gone1, which .*pinned-sources.txt pins, cannot be had"
 stops_before_building apt-lacks
 
+# The prefix of the usual cache, built through apt if it is not there yet.
+export_deps_prefix linux-release
+usual=$(deps_prefix linux-release)
+
 # From the archive, with apt unavailable.
 (
   apt_unavailable "$work/no-apt"
@@ -81,6 +86,10 @@ stops_before_building apt-lacks
   printf x >>"$work/cached/cache/sources/libjsoncpp_$version/$debian"
   check_run "cache: a cached file that differs from its .dsc stops the build" 1 build_deps cached "$work/good"
   check_contains "cache: names the file" "$CHECK_OUTPUT" "ERROR: files of $dsc .*: $debian: FAILED"
+
+  check_run "archive: the dependencies build from the archive alone" 0 build_deps whole "$archive"
+  check_run "archive: the same prefix as through apt" 0 diff -r --no-dereference -q "$usual" \
+    "$(printf '%s\n' "$CHECK_OUTPUT" | tail -n 1)"
 
   check "archive: apt never called" "$(apt_calls "$work/no-apt")" ""
   checks_done

@@ -4,7 +4,9 @@
 # source archives, and SHA256SUMS (signed, as SHA256SUMS.asc, when ENROLMENT_READER_SIGNING_KEY
 # names a key of gpg's keyring).
 # Each binary package carries LICENSE, THIRD-PARTY-NOTICES.txt and BUILD-ENVIRONMENT.txt made from
-# the link of its binaries, and its SPDX document. SOURCE_DATE_EPOCH is the commit's date, so the
+# the link of its binaries, and its SPDX document; a component linked statically under a licence
+# that is neither permissive nor one with a linking exception stops the release (named with its
+# licence by scripts/release/make_package.py). SOURCE_DATE_EPOCH is the commit's date, so the
 # same commit gives the same bytes wherever it is built. Works in a git checkout and in an
 # unpacked source archive (which carries its commit and date in source-identity.txt).
 set -euo pipefail

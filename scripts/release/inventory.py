@@ -1,11 +1,11 @@
 """Everything one package's binaries contain besides the project's own code, read from their
 link maps and their import tables: the Debian components with their licences, and the vendor
-libraries that they import."""
-import re
+libraries that they import. A component linked statically under a licence that does not permit
+it stops the package."""
 from dataclasses import dataclass, field
 
 from components import trace_components
-from licences import UnknownLicence, licensing_of, linked_by_stems, member_stem
+from licences import UnknownLicence, licensing_of, linked_by_stems, member_stem, refuse_unless_statically_linkable
 from link_inputs import read_link_map
 from vendor_imports import imported_libraries, vendor_imports
 
@@ -52,27 +52,18 @@ def take_inventory(binaries, build_dir, own_folders, deps, table):
     licensings = {(c.name, c.shared): _licensing(c, table) for c in components}
     not_owed = {}
     for component in components:
+        if not component.shared:
+            refuse_unless_statically_linkable(component.name, licensings[(component.name, False)].expression, table)
         if not component.built_from_source:
-            not_owed[component.name] = _why_no_source_is_owed(component, licensings, table)
+            not_owed[component.name] = _why_no_source_is_owed(component, table)
     return Inventory(components, licensings, sorted(vendor.values(), key=lambda v: v.name), per_binary, not_owed)
 
 
-# A licence term that asks for the source of what is passed on, unless an exception goes WITH it.
-_COPYLEFT = re.compile(r"^(A|L)?GPL-")
-
-
-def _why_no_source_is_owed(component, licensings, table):
-    """The table's reason why an installed component needs no source in the release; a copyleft
-    term without an exception in what is linked statically makes that reason untrue."""
+def _why_no_source_is_owed(component, table):
+    """The table's reason why an installed component needs no source in the release."""
     if component.name not in table.source_not_owed:
         raise UnknownLicence(f"{component.name} is linked from the build machine's packages and the "
                              "licence table does not say why no source is owed for it")
-    expression = licensings[(component.name, component.shared)].expression
-    terms = [t.strip() for t in re.split(r"\(|\)|\bAND\b|\bOR\b", expression) if t.strip()]
-    if not component.shared and component.name not in table.static_permissions and any(
-            _COPYLEFT.match(term) and " WITH " not in term for term in terms):
-        raise UnknownLicence(f"{component.name} is linked statically under {expression}, which asks for its "
-                             "source: build it from source, so that the third-party archive holds it")
     return table.source_not_owed[component.name]
 
 

@@ -3,7 +3,11 @@ reviewed table licence-names.tsv beside this file.
 
 A machine-readable copyright file (DEP-5) gives licences per group of source files; only the
 groups that cover what is linked count, as the table's `scope` rows say per source package. A
-copyright file that is not machine-readable is described by the table's `declared` rows."""
+copyright file that is not machine-readable is described by the table's `declared` rows.
+
+What is linked statically must be under a licence that lets the program be passed on under terms
+of one's choice with its notices: the table's `permissive` licences, a licence WITH one of its
+`link-exception` exceptions, or a package's `static-permission`."""
 import fnmatch
 import os
 import re
@@ -18,6 +22,10 @@ class UnknownLicence(Exception):
     pass
 
 
+class StaticLinkRefused(Exception):
+    pass
+
+
 @dataclass
 class LicenceTable:
     spdx: dict = field(default_factory=dict)  # Debian licence name -> SPDX expression
@@ -27,6 +35,8 @@ class LicenceTable:
     by_member: set = field(default_factory=set)  # source packages whose file groups need a linked member
     static_permissions: dict = field(default_factory=dict)  # source package -> (LicenseRef-, text file)
     source_not_owed: dict = field(default_factory=dict)  # source package -> why no source is owed
+    permissive: set = field(default_factory=set)  # SPDX licence identifiers
+    link_exceptions: set = field(default_factory=set)  # SPDX exception identifiers
 
 
 def table_rows(path):
@@ -56,6 +66,10 @@ def read_table(path=TABLE):
             table.source_not_owed[columns[1]] = columns[2]
         elif kind == "static-permission" and len(columns) == 4:
             table.static_permissions[columns[1]] = (columns[2], os.path.join(TEXTS, columns[3]))
+        elif kind == "permissive" and len(columns) == 2:
+            table.permissive.add(columns[1])
+        elif kind == "link-exception" and len(columns) == 2:
+            table.link_exceptions.add(columns[1])
         else:
             raise ValueError(f"{path}:{number}: malformed row")
     return table
@@ -257,6 +271,68 @@ def _paragraph_text(paragraph):
     for key, value in paragraph.fields.items():
         lines.append(f"{key.capitalize()}: {value}")
     return "\n".join(lines)
+
+
+_TOKEN = re.compile(r"\(|\)|[^\s()]+")
+
+
+def _terms_refused_for_static_linking(expression, table):
+    """The terms of an SPDX expression that keep it from permitting static linking: none when it
+    holds with permissive licences and licences WITH a linking exception alone (an OR needs one
+    side, an AND both)."""
+    tokens = _TOKEN.findall(expression)
+
+    def take(expected=None):
+        if not tokens or (expected and tokens[0] != expected):
+            raise UnknownLicence(f"cannot read the licence expression {expression!r}")
+        return tokens.pop(0)
+
+    def either():
+        refused = both()
+        while tokens and tokens[0] == "OR":
+            take()
+            other = both()
+            refused = refused + other if refused and other else []
+        return refused
+
+    def both():
+        refused = term()
+        while tokens and tokens[0] == "AND":
+            take()
+            refused = refused + term()
+        return refused
+
+    def term():
+        if tokens and tokens[0] == "(":
+            take()
+            refused = either()
+            take(")")
+            return refused
+        licence = take()
+        if tokens and tokens[0] == "WITH":
+            take()
+            exception = take()
+            return [] if exception in table.link_exceptions else [f"{licence} WITH {exception}"]
+        return [] if licence in table.permissive else [licence]
+
+    refused = either()
+    if tokens:
+        raise UnknownLicence(f"cannot read the licence expression {expression!r}")
+    return refused
+
+
+def refuse_unless_statically_linkable(source_package, expression, table):
+    """Raises StaticLinkRefused unless a component linked statically under the SPDX expression
+    lets the program be passed on under terms of one's choice with its notices."""
+    if source_package in table.static_permissions:
+        return
+    refused = _terms_refused_for_static_linking(expression, table)
+    if refused:
+        raise StaticLinkRefused(
+            f"{source_package} is linked statically under {expression}, which is neither a permissive "
+            f"licence nor one with a linking exception (refused: {', '.join(refused)}). Link it "
+            "dynamically or leave it out; a licence that does permit static linking needs a reviewed "
+            f"permissive or link-exception row in {TABLE}")
 
 
 def common_licence_text(name):

@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from archives import write_tar_gz, write_zip  # noqa: E402
 from components import UntracedInput  # noqa: E402
 from inventory import take_inventory  # noqa: E402
-from licences import UnknownLicence, read_table  # noqa: E402
+from licences import StaticLinkRefused, UnknownLicence, read_table  # noqa: E402
 from notices import render_notices  # noqa: E402
 from sbom import SBOM_NAME_SUFFIX, render_sbom  # noqa: E402
 
@@ -81,8 +81,8 @@ def main():
     try:
         inventory = take_inventory(binaries, arguments.build_dir, [arguments.build_dir, arguments.source_dir],
                                    arguments.deps, read_table())
-    except (UntracedInput, UnknownLicence) as error:
-        print(f"make_package: {error}", file=sys.stderr)
+    except (UntracedInput, UnknownLicence, StaticLinkRefused) as error:
+        print(f"make_package: {arguments.file_name}: {error}", file=sys.stderr)
         return 1
     components = inventory.components
 

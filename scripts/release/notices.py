@@ -1,6 +1,6 @@
 """THIRD-PARTY-NOTICES.txt of one package: what each of its binaries contains besides the
-project's own code, under which licences, with their copyright lines and full texts, and where
-the corresponding source is."""
+project's own code, under which licences, with their copyright lines and full texts, where the
+corresponding source is, and what whoever passes the package on must keep with it."""
 import textwrap
 
 from licences import common_licence_text
@@ -50,6 +50,18 @@ def _corresponding_source(package, components, not_owed):
     return text
 
 
+PASSING_ON = "Passing this package on"
+
+
+def _passing_on():
+    return [PASSING_ON, "", _fill(
+        "Every component linked statically into this package's binaries is under a permissive "
+        "licence, or under a licence with an exception that permits linking it into a program "
+        "passed on under terms of one's choice. Whoever passes this package on, alone or inside a "
+        "product of their own, must keep LICENSE and this file, with the licence texts it holds, "
+        "with it."), ""]
+
+
 def render_notices(package, components, licensings, vendor, binaries, not_owed):
     """package: names and texts of the package (a dict); components: the Debian components of
     all its binaries; licensings: {(name, shared): Licensing}; vendor: the vendor libraries
@@ -80,6 +92,7 @@ def render_notices(package, components, licensings, vendor, binaries, not_owed):
     say("")
     out.extend(_corresponding_source(package, components, not_owed))
     say("")
+    out.extend(_passing_on())
     common_texts = []
     for component in components:
         licensing = licensings[(component.name, component.shared)]

@@ -18,9 +18,10 @@ from archives import write_tar_gz, write_zip  # noqa: E402
 from check_release import Checks, check_linked_inputs, check_sbom  # noqa: E402
 from components import Component, UntracedInput, trace_components, upstream_of  # noqa: E402
 from dependency_record import MANIFEST  # noqa: E402
-from licences import LicenceTable, Licensing, UnknownLicence, licensing_of, linked_by_stems, member_stem  # noqa: E402
+from licences import (LicenceTable, Licensing, StaticLinkRefused, UnknownLicence, licensing_of,  # noqa: E402
+                      linked_by_stems, member_stem, read_table, refuse_unless_statically_linkable)
 from link_inputs import LinkInput, read_link_map  # noqa: E402
-from notices import component_heading, render_notices, vendor_heading  # noqa: E402
+from notices import PASSING_ON, component_heading, render_notices, vendor_heading  # noqa: E402
 from sbom import render_sbom  # noqa: E402
 from vendor_imports import VENDOR_LIBRARIES, vendor_imports  # noqa: E402
 
@@ -386,6 +387,9 @@ class NoticesTest(unittest.TestCase):
         self.assertIn("- mingw-w64: it asks for none.", text)
         self.assertIn("Origin: Debian package mingw-w64-x86-64-dev as installed", text)
         self.assertIn(vendor_heading(VENDOR_LIBRARIES[0]), notices)
+        self.assertIn(f"{PASSING_ON} Every component linked statically into this package's binaries is under a "
+                      "permissive licence, or under a licence with an exception that permits linking it", text)
+        self.assertIn("must keep LICENSE and this file, with the licence texts it holds, with it.", text)
         self.assertEqual([line for line in notices.splitlines() if line.startswith("Component: ")],
                          ["Component: libjsoncpp 1.0", "Component: mingw-w64 1.0"])
 
@@ -394,23 +398,59 @@ class NoticesTest(unittest.TestCase):
         self.assertIn("link none of them", text)
 
 
-class SourceNotOwedTest(unittest.TestCase):
-    def test_the_reason_holds_only_without_copyleft_in_what_is_linked_statically(self):
-        table = LicenceTable(source_not_owed={"gcc-12": "the exception.", "mingw-w64": "permissive."})
-        cases = [("gcc-12", "GPL-3.0-or-later WITH GCC-exception-3.1", False, "the exception."),
-                 ("mingw-w64", "LicenseRef-Lucent AND ZPL-2.1", False, "permissive."),
-                 ("mingw-w64", "GPL-2.0-or-later AND ZPL-2.1", False, "asks for its source"),
-                 ("mingw-w64", "(LGPL-2.1-or-later OR MIT) AND ZPL-2.1", False, "asks for its source"),
-                 ("mingw-w64", "GPL-2.0-or-later", True, "permissive."),
-                 ("glibc", "LGPL-2.1-or-later", False, "does not say why")]
-        for name, expression, shared, outcome in cases:
-            component = Component(name, "1", "1", "", False, shared=shared)
-            licensings = {(name, shared): Licensing(expression, [], [], [], [])}
-            if outcome.endswith("."):
-                self.assertEqual(inventory._why_no_source_is_owed(component, licensings, table), outcome)
-            else:
-                with self.assertRaisesRegex(UnknownLicence, outcome):
-                    inventory._why_no_source_is_owed(component, licensings, table)
+class StaticLinkingTest(unittest.TestCase):
+    """What is linked statically must be under the reviewed table's permissive licences or carry a
+    linking exception; the refusal names the component and its licence."""
+
+    table = read_table()
+
+    def test_permissive_licences_and_linking_exceptions_pass(self):
+        for name, expression in [("libjsoncpp", "MIT OR LicenseRef-jsoncpp-public-domain"),
+                                 ("boost1.74", "BSL-1.0 AND LicenseRef-OldBoost2"),
+                                 ("gcc-12", "GPL-3.0-or-later WITH GCC-exception-3.1"),
+                                 ("mingw-w64", "(BSD-2-Clause AND ISC) AND LicenseRef-Lucent AND ZPL-2.1"),
+                                 ("libfoo", "(LGPL-2.1-or-later OR MIT) AND ZPL-2.1"),
+                                 ("glibc", "LGPL-2.1-or-later AND LicenseRef-glibc-link-exception")]:
+            with self.subTest(expression):
+                refuse_unless_statically_linkable(name, expression, self.table)
+
+    def test_copyleft_without_a_linking_exception_and_unreviewed_licences_are_refused(self):
+        cases = [("GPL-2.0-only", "GPL-2.0-only"),
+                 # glibc's own licence, for a package without its static permission.
+                 ("LGPL-2.1-or-later", "LGPL-2.1-or-later"),
+                 ("(LGPL-3.0-only OR GPL-2.0-only) AND MIT", "LGPL-3.0-only, GPL-2.0-only"),
+                 ("GPL-2.0-or-later WITH Autoconf-exception-2.0", "GPL-2.0-or-later WITH Autoconf-exception-2.0"),
+                 ("LicenseRef-Cygwin AND ZPL-2.1", "LicenseRef-Cygwin"),
+                 ("MPL-2.0", "MPL-2.0")]
+        for expression, refused in cases:
+            with self.subTest(expression), self.assertRaises(StaticLinkRefused) as raised:
+                refuse_unless_statically_linkable("libfoo", expression, self.table)
+            self.assertIn(f"libfoo is linked statically under {expression}, which is neither a permissive licence "
+                          f"nor one with a linking exception (refused: {refused})", str(raised.exception))
+
+    def test_an_expression_that_does_not_parse_stops_the_release(self):
+        for expression in ["(MIT", "MIT AND", "MIT BSL-1.0"]:
+            with self.subTest(expression), self.assertRaisesRegex(UnknownLicence, "cannot read"):
+                refuse_unless_statically_linkable("libfoo", expression, self.table)
+
+    def test_the_inventory_refuses_it_linked_statically_and_takes_it_bound_at_run_time(self):
+        def inventory_of(component):
+            with mock.patch.object(inventory, "read_link_map", lambda *_: []), \
+                    mock.patch.object(inventory, "trace_components", lambda *_: [component]), \
+                    mock.patch.object(inventory, "imported_libraries", lambda _: []), \
+                    mock.patch.object(inventory, "_licensing", lambda *_: Licensing("LGPL-3.0-only", [], [], [], [])):
+                return inventory.take_inventory([("bin/tool", "/stage/bin/tool", "/build/tool.map")], "/build",
+                                                ["/build"], [], self.table)
+        with self.assertRaisesRegex(StaticLinkRefused, "libfoo is linked statically under LGPL-3.0-only"):
+            inventory_of(Component("libfoo", "1.0", "1.0", "", True))
+        shared = inventory_of(Component("libfoo", "1.0", "1.0", "", True, shared=True))
+        self.assertEqual(shared.licensings[("libfoo", True)].expression, "LGPL-3.0-only")
+
+    def test_an_installed_component_needs_the_table_s_reason_why_no_source_is_owed(self):
+        component = Component("gcc-12", "12", "12", "", False)
+        self.assertIn("GCC-exception-3.1", inventory._why_no_source_is_owed(component, self.table))
+        with self.assertRaisesRegex(UnknownLicence, "libfoo .* does not say why no source is owed"):
+            inventory._why_no_source_is_owed(Component("libfoo", "1", "1", "", False), self.table)
 
 
 class VendorImportsTest(unittest.TestCase):

@@ -78,4 +78,19 @@ std::u16string toUtf16(std::string_view bytes) {
   return text;
 }
 
+std::string toValidUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t position = 0;
+  while (position < bytes.size()) {
+    const std::size_t start = position;
+    if (nextCodePoint(bytes, position) == replacementCharacter) {
+      text += "\xEF\xBF\xBD"; // U+FFFD, whether it stood there or replaces a bad subpart
+    } else {
+      text.append(bytes.substr(start, position - start));
+    }
+  }
+  return text;
+}
+
 } // namespace utf8

@@ -18,4 +18,8 @@ char32_t nextCodePoint(std::string_view bytes, std::size_t& position);
 /// `bytes` decoded to UTF-16.
 std::u16string toUtf16(std::string_view bytes);
 
+/// `bytes` with each ill-formed subpart replaced by U+FFFD in UTF-8; well-formed UTF-8 keeps
+/// its exact bytes.
+std::string toValidUtf8(std::string_view bytes);
+
 } // namespace utf8

@@ -58,16 +58,32 @@ TEST(Utf8, EachMaximalIllFormedSubpartBecomesOneReplacementCharacter) {
   }
 }
 
-TEST(Utf8, NothingAfterABadSequenceIsLost) {
-  for (const char* bad : {"80", "FF", "C3", "E2 82", "F0 9F", "F0 9F 94", "ED A0"}) {
-    const std::u16string text = utf8::toUtf16("A" + fromHex(bad) + "xyz");
-    ASSERT_GE(text.size(), 5U) << bad;
-    EXPECT_EQ(text.substr(text.size() - 3), u"xyz") << bad;
-    EXPECT_EQ(text.front(), u'A') << bad;
+// What the documents carry: each bad subpart one U+FFFD, every byte after it kept.
+TEST(Utf8, ValidUtf8ReplacesBadSubpartsAndKeepsEverythingElse) {
+  const struct {
+    const char* name;
+    const char* bytes;    // in hex
+    const char* expected; // in hex
+  } cases[] = {
+      {"a lone continuation byte", "41 80 78 79 7A", "41 EF BF BD 78 79 7A"},
+      {"FF", "41 FF 78 79 7A", "41 EF BF BD 78 79 7A"},
+      {"a cut two-byte sequence", "41 C3 78 79 7A", "41 EF BF BD 78 79 7A"},
+      {"a cut three-byte sequence", "41 E2 82 78 79 7A", "41 EF BF BD 78 79 7A"},
+      {"a cut four-byte sequence", "41 F0 9F 78 79 7A", "41 EF BF BD 78 79 7A"},
+      {"three of four bytes", "41 F0 9F 94 78 79 7A", "41 EF BF BD 78 79 7A"},
+      {"a surrogate", "41 ED A0 80 78 79 7A", "41 EF BF BD EF BF BD EF BF BD 78 79 7A"},
+      {"an overlong slash", "41 C0 AF 78 79 7A", "41 EF BF BD EF BF BD 78 79 7A"},
+      {"U+FFFD itself", "41 EF BF BD 78 79 7A", "41 EF BF BD 78 79 7A"},
+      {"at the very end", "41 E2 82", "41 EF BF BD"},
+      {"well-formed of each length", "41 C3 A9 E2 82 AC F0 9F 94 91 78 79 7A", "41 C3 A9 E2 82 AC F0 9F 94 91 78 79 7A"},
+  };
+  for (const auto& text : cases) {
+    EXPECT_EQ(utf8::toValidUtf8(fromHex(text.bytes)), fromHex(text.expected)) << text.name;
   }
 }
 
-// Random code points of every length, encoded here by the textbook rule, decode to themselves.
+// Random code points of every length, encoded here by the textbook rule, decode to themselves
+// and keep their exact bytes as valid UTF-8.
 TEST(Utf8, WellFormedTextDecodesToItsCodePoints) {
   std::mt19937 random(20261221);
   std::uniform_int_distribution<std::uint32_t> anyCodePoint(0, 0x10FFFF);
@@ -102,5 +118,6 @@ TEST(Utf8, WellFormedTextDecodesToItsCodePoints) {
       decoded.push_back(utf8::nextCodePoint(bytes, position));
     }
     ASSERT_EQ(decoded, expected) << "round " << round;
+    ASSERT_EQ(utf8::toValidUtf8(bytes), bytes) << "round " << round;
   }
 }

@@ -21,8 +21,7 @@ target_triple() { target_field "$1" 2; }
 target_deps_variable() { target_field "$1" 3; }
 
 # Exports the target's variable with the dependency prefix that scripts/build-deps.sh builds or
-# reuses; with --keep-given, a prefix that the caller set already (one with a modified library,
-# say) stays.
+# reuses; with --keep-given, a prefix that the caller set already stays.
 export_deps_prefix() {  # target [--keep-given]
   local variable prefix
   variable=$(target_deps_variable "$1")

@@ -49,8 +49,8 @@ std::string quoted(const std::string& bytes) {
 TEST_F(TextsEndToEnd, TextsOfTheSdksKeepEveryByteAfterABadOne) {
   for (const BadText& text : badTexts()) {
     SCOPED_TRACE(text.name);
-    scenario("device vendor=" + quoted(text.bytes) + " description=" + quoted(text.bytes) + " serial=" +
-             quoted(text.bytes) + "\n");
+    scenario("device vendor=" + quoted(text.bytes) + " description=" + quoted(text.bytes) +
+             " serial=" + quoted(text.bytes) + "\n");
     expectDocument(run({"--list", "card"}), 0,
                    R"({"devices":[{"description":")" + text.json + R"(","id":"1-)" + text.json +
                        R"(","type":"card","vendor":")" + text.json + R"("}]})");

@@ -75,7 +75,8 @@ TEST(Utf8, ValidUtf8ReplacesBadSubpartsAndKeepsEverythingElse) {
       {"an overlong slash", "41 C0 AF 78 79 7A", "41 EF BF BD EF BF BD 78 79 7A"},
       {"U+FFFD itself", "41 EF BF BD 78 79 7A", "41 EF BF BD 78 79 7A"},
       {"at the very end", "41 E2 82", "41 EF BF BD"},
-      {"well-formed of each length", "41 C3 A9 E2 82 AC F0 9F 94 91 78 79 7A", "41 C3 A9 E2 82 AC F0 9F 94 91 78 79 7A"},
+      {"well-formed of each length", "41 C3 A9 E2 82 AC F0 9F 94 91 78 79 7A",
+       "41 C3 A9 E2 82 AC F0 9F 94 91 78 79 7A"},
   };
   for (const auto& text : cases) {
     EXPECT_EQ(utf8::toValidUtf8(fromHex(text.bytes)), fromHex(text.expected)) << text.name;

@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from link_inputs import read_link_map  # noqa: E402
 from sbom import NOT_DISTRIBUTED  # noqa: E402
 
-SCHEMA_FILES = {f"schema/{name}.schema.json" for name in ("enrolment-reader", "device-list", "card", "fingerprint", "error")}
+SCHEMA_FILES = {"schema/enrolment-reader.schema.json"}
 TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md", "docs/integration.md"} | SCHEMA_FILES
 SIMULATOR_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt"}
 

@@ -1,14 +1,16 @@
 #!/usr/bin/python3
-"""Checks every standard output that an end-to-end suite collected (one file a run, in the folder
+"""Checks every standard output that a suite collected (one file a run, in the folder
 ENROLMENT_READER_E2E_DOCUMENTS named): each must be one document and its line ends, in ASCII,
-valid by schema/enrolment-reader.schema.json, and an error object's message must stand in the
-catalogue of docs/integration.md with the same exit code. Fails when no document was checked.
+valid by schema/enrolment-reader.schema.json (as Python's jsonschema.validate sees it, and again
+as the jsonschema command does, both with that one file alone), and an error object's message
+must stand in the catalogue of docs/integration.md with the same exit code. Fails when no
+document was checked.
 Usage: check_documents.py FOLDER"""
 import json
 import os
 import sys
 
-from contract import load_catalogue, load_schemas, catalogued
+from contract import catalogued, command_line_faults, load_catalogue, load_schema, schema_faults
 
 
 def document_text(raw):
@@ -27,13 +29,12 @@ def document_text(raw):
         raise ValueError("is not ASCII") from None
 
 
-def faults_of(raw, validator, entries):
+def faults_of(raw, schema, entries):
     try:
         document = json.loads(document_text(raw))
     except ValueError as error:
         return [str(error)]
-    faults = [f"refused by the schema at {'/'.join(map(str, e.absolute_path)) or 'top'}: {e.message}"
-              for e in validator.iter_errors(document)]
+    faults = schema_faults(document, schema)
     if not faults and "error_message" in document:
         if not catalogued(entries, document["error_message"], document["error_code"]):
             faults.append(f"message with exit code {document['error_code']} not in the catalogue: "
@@ -46,20 +47,30 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     folder = sys.argv[1]
-    _, validator = load_schemas()
+    schema = load_schema()
     entries = load_catalogue()
     names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
-    checked, failed = 0, 0
+    checked, failed, whole = 0, 0, []
     for name in names:
-        with open(os.path.join(folder, name), "rb") as output:
+        path = os.path.join(folder, name)
+        with open(path, "rb") as output:
             raw = output.read()
         checked += 1
-        for fault in faults_of(raw, validator, entries):
+        faults = faults_of(raw, schema, entries)
+        for fault in faults:
             failed += 1
             print(f"{name}: {fault}\n  output: {raw[:300]!r}", file=sys.stderr)
+        if not faults:
+            whole.append(path)
     if checked == 0:
         print(f"no document was collected in {folder}", file=sys.stderr)
         return 1
+    # In batches, as command lines have a length limit.
+    for start in range(0, len(whole), 200):
+        faults = command_line_faults(whole[start:start + 200])
+        if faults:
+            failed += 1
+            print(f"the jsonschema command refuses documents that Python's validator took:\n{faults}", file=sys.stderr)
     print(f"{checked} documents checked against the schema and the catalogue, {failed} faults")
     return 1 if failed else 0
 

@@ -4,12 +4,13 @@ their own unit tests."""
 import json
 import os
 import re
+import subprocess
 
 import jsonschema
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SCHEMA_DIR = os.path.join(ROOT, "schema")
-UNION_SCHEMA = "enrolment-reader.schema.json"
+SCHEMA = os.path.join(ROOT, "schema", "enrolment-reader.schema.json")
+JSONSCHEMA_COMMAND = "/usr/bin/jsonschema"
 CATALOGUE = os.path.join(ROOT, "docs", "integration.md")
 CATALOGUE_HEADING = "## Catalogue of messages"
 
@@ -28,21 +29,32 @@ class ContractError(Exception):
     """The schema or the catalogue itself is unusable."""
 
 
-def load_schemas(schema_dir=SCHEMA_DIR):
-    """Every schema of the folder by file name, and a validator of the union."""
-    schemas = {}
-    for name in sorted(os.listdir(schema_dir)):
-        if name.endswith(".schema.json"):
-            with open(os.path.join(schema_dir, name), encoding="utf-8") as schema_file:
-                schemas[name] = json.load(schema_file)
-    if UNION_SCHEMA not in schemas:
-        raise ContractError(f"{schema_dir} holds no {UNION_SCHEMA}")
-    base = "file://" + os.path.abspath(schema_dir) + "/"
-    store = {base + name: schema for name, schema in schemas.items()}
-    for schema in schemas.values():
-        jsonschema.Draft202012Validator.check_schema(schema)
-    resolver = jsonschema.RefResolver(base + UNION_SCHEMA, schemas[UNION_SCHEMA], store=store)
-    return schemas, jsonschema.Draft202012Validator(schemas[UNION_SCHEMA], resolver=resolver)
+def load_schema(path=SCHEMA):
+    """The one schema file, which holds every definition it refers to."""
+    with open(path, encoding="utf-8") as schema_file:
+        schema = json.load(schema_file)
+    jsonschema.Draft202012Validator.check_schema(schema)
+    return schema
+
+
+def schema_faults(document, schema):
+    """What the schema says against `document`, as a standard validator is called on it: with
+    the schema alone, nothing to resolve its references from."""
+    try:
+        jsonschema.validate(document, schema)
+    except jsonschema.ValidationError as error:
+        return [f"refused by the schema at {'/'.join(map(str, error.absolute_path)) or 'top'}: {error.message}"]
+    return []
+
+
+def command_line_faults(paths, schema_path=SCHEMA):
+    """What the jsonschema command (python3-jsonschema's, another validator program than this
+    module's) says against the JSON files `paths`: its output, or "" when it accepts them all."""
+    arguments = [JSONSCHEMA_COMMAND]
+    for path in paths:
+        arguments += ["--instance", path]
+    done = subprocess.run(arguments + [schema_path], capture_output=True, text=True, check=False)
+    return "" if done.returncode == 0 else (done.stdout + done.stderr).strip() or f"exit code {done.returncode}"
 
 
 class Entry:

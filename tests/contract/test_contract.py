@@ -4,11 +4,13 @@ never prints, the catalogue parses and matches by exit code, and the source scan
 messages are built."""
 import base64
 import json
+import os
+import tempfile
 import unittest
 
 from check_catalogue import messages_in, uncatalogued
 from check_documents import faults_of
-from contract import ContractError, load_catalogue, load_schemas, parse_catalogue
+from contract import ContractError, command_line_faults, load_catalogue, load_schema, parse_catalogue, schema_faults
 
 TEMPLATE = base64.b64encode(bytes((i * 7 + 3) & 0xFF for i in range(512))).decode()
 CARD = {"description": "Desk reader", "id": "1-A1B2C3", "type": "card", "vendor": "ACME"}
@@ -51,6 +53,7 @@ INVALID = {
     "a card number with a line end": {"card_id": "12345678\n"},
     "ten digits and a line end": {"card_id": "0012345678\n"},
     "a card number with a letter": {"card_id": "001234567A"},
+    "a letter among the first eight digits": {"card_id": "A1234567"},
     "a card number as a number": {"card_id": 12345678},
     "an empty card number": {"card_id": ""},
     "a template of another length": {"fingerprint": TEMPLATE[:680], "quality": 80},
@@ -88,17 +91,27 @@ CATALOGUE = """# Integration
 class SchemaTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        _, cls.validator = load_schemas()
+        cls.schema = load_schema()
 
     def test_every_kind_of_document_the_tool_prints_is_valid(self):
         for document in VALID:
             with self.subTest(document=json.dumps(document)[:80]):
-                self.assertEqual([e.message for e in self.validator.iter_errors(document)], [])
+                self.assertEqual(schema_faults(document, self.schema), [])
 
     def test_documents_outside_the_contract_are_refused(self):
         for name, document in INVALID.items():
             with self.subTest(name):
-                self.assertFalse(self.validator.is_valid(document))
+                self.assertNotEqual(schema_faults(document, self.schema), [])
+
+    def test_the_jsonschema_command_loads_the_file_alone(self):
+        with tempfile.TemporaryDirectory() as folder:
+            paths = {}
+            for name, document in (("valid", VALID[1]), ("refused", INVALID["a letter among the first eight digits"])):
+                paths[name] = os.path.join(folder, name + ".json")
+                with open(paths[name], "w", encoding="utf-8") as instance:
+                    json.dump(document, instance)
+            self.assertEqual(command_line_faults([paths["valid"]]), "")
+            self.assertIn("A1234567", command_line_faults([paths["valid"], paths["refused"]]))
 
 
 class CatalogueTest(unittest.TestCase):
@@ -124,18 +137,18 @@ class CatalogueTest(unittest.TestCase):
                     parse_catalogue(text)
 
     def test_collected_outputs_are_checked_whole(self):
-        _, validator = load_schemas()
+        schema = load_schema()
         entries = parse_catalogue(CATALOGUE)
         good = b'{"error_code":2,"error_message":"bad wiegand 37"}'
-        self.assertEqual(faults_of(good + b"\n\n", validator, entries), [])
-        self.assertEqual(faults_of(good + b"\r\n\r\n", validator, entries), [])
+        self.assertEqual(faults_of(good + b"\n\n", schema, entries), [])
+        self.assertEqual(faults_of(good + b"\r\n\r\n", schema, entries), [])
         for raw in (good + b"\n", good, good + b"\n\n" + good + b"\n\n", b"",
                     b'{"error_code":2,"error_message":"bad wiegand 3\xc3\xa97"}\n\n',
                     b'{"error_code":1,"error_message":"bad wiegand 37"}\n\n',
                     b'{"error_code":2,"error_message":"Bad wiegand 37"}\n\n',
                     b'{"card_id":"1"}\n\n'):
             with self.subTest(raw):
-                self.assertNotEqual(faults_of(raw, validator, entries), [])
+                self.assertNotEqual(faults_of(raw, schema, entries), [])
 
 
 class SourceScanTest(unittest.TestCase):

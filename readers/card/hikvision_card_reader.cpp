@@ -121,13 +121,12 @@ CardData HikvisionCardReader::capture(const std::string& id, std::int32_t wiegan
   if (USB_SDK_EnumDevice(collectCardReader, nullptr) == 0) {
     throw sdkFailure("Failed to enumerate devices ");
   }
-  // Copied in only now, so that no failure before the login leaves it in the record.
+  // Copied in only now, so that no failure before the login leaves it in the record; from here
+  // on the record holds the one copy, which is wiped as soon as the SDK no longer needs it.
   setField(login.password, settings.password(), settings.passwordSize());
-  const std::int32_t handle = USB_SDK_Login(&login, &loginResult);
-  // The password is wiped from every buffer of the tool that held it (the settings' own and the
-  // record's) as soon as the SDK no longer needs it.
-  secureZero(login.password, sizeof login.password);
   settings.wipePassword();
+  const std::int32_t handle = USB_SDK_Login(&login, &loginResult);
+  secureZero(login.password, sizeof login.password);
   if (handle < 0) {
     throw sdkFailure("Failed to login ");
   }

@@ -38,8 +38,24 @@ SIM_WHOLE_FRAMES bool fieldHolds(const volatile unsigned char* field, std::size_
   return true;
 }
 
+/// Whether any field of a password's width, at any byte, holds `password` and zeros after it:
+/// a copy that a caller kept outside a login record (the login settings' own buffer, say).
+SIM_WHOLE_FRAMES bool anyFieldHolds(const volatile unsigned char* from, std::uintptr_t end,
+                                    const std::string& password) {
+  constexpr std::size_t width = sizeof(UsbLoginInfo::password);
+  for (const volatile unsigned char* field = from; end - reinterpret_cast<std::uintptr_t>(field) >= width; ++field) {
+    if (field[0] == static_cast<unsigned char>(password[0]) && fieldHolds(field, width, password)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, std::uintptr_t end,
                                     const std::string& password) {
+  if (!password.empty() && anyFieldHolds(from, end, password)) {
+    return Found::Held;
+  }
   Found found = Found::Absent;
   const std::uint32_t header[] = {sizeof(UsbLoginInfo), USB_LOGIN_MODE, USB_CARD_READER_VENDOR_ID,
                                   USB_CARD_READER_PRODUCT_ID};

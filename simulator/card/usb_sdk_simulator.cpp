@@ -95,6 +95,14 @@ template <std::size_t Size> std::string fieldText(const char (&field)[Size]) {
   return std::string(field, std::find(field, field + Size, '\0'));
 }
 
+/// Whether a text field holds `text` as a reader takes it, compared in place: the simulator
+/// keeps no copy of a password on its own stack, where the scan of the callers' frames would
+/// find it.
+template <std::size_t Size> bool fieldEquals(const char (&field)[Size], const std::string& text) {
+  const char* end = std::find(field, field + Size, '\0');
+  return static_cast<std::size_t>(end - field) == text.size() && std::equal(field, end, text.begin());
+}
+
 /// Whether every byte of a text field after its text is zero.
 template <std::size_t Size> bool paddedWithZeros(const char (&field)[Size]) {
   const char* end = std::find(field, field + Size, '\0');
@@ -254,7 +262,7 @@ int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResul
   if (info == nullptr) {
     line += " info=null";
   } else {
-    const bool passwordMatches = fieldText(info->password) == scenario.password;
+    const bool passwordMatches = fieldEquals(info->password, scenario.password);
     accepted = accepted && passwordMatches && fieldText(info->userName) == scenario.userName;
     const bool zeros = paddedWithZeros(info->userName) && paddedWithZeros(info->password) &&
                        paddedWithZeros(info->serialNumber) &&

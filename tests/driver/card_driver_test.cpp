@@ -197,18 +197,19 @@ TEST_F(CardDriver, AScenarioFaultOfEitherHalfFailsBothHalves) {
 // The password is in the login record only while USB_SDK_Login runs: the simulator searches its
 // callers' frames for the record at every call, so one filled before an enumeration that fails,
 // or left after the login, shows as "held".
-TEST_F(CardDriver, OnlyTheLoginCallSeesThePasswordInTheLoginRecord) {
+TEST_F(CardDriver, NoCopyOfThePasswordOutlivesTheLogin) {
   const struct {
     const char* failing;
     std::vector<std::string> seen;
   } cases[] = {
+      // Before the login the settings hold it; from the login on the record alone, then nothing.
       {"",
-       {"USB_SDK_EnumDevice zero", "USB_SDK_Login held", "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
+       {"USB_SDK_EnumDevice held", "USB_SDK_Login held", "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
         "USB_SDK_SetDeviceConfig zero", "USB_SDK_Logout zero"}},
       {"fail USB_SDK_Login\n",
-       {"USB_SDK_EnumDevice zero", "USB_SDK_Login held", "USB_SDK_GetLastError zero", "USB_SDK_GetErrorMsg zero"}},
+       {"USB_SDK_EnumDevice held", "USB_SDK_Login held", "USB_SDK_GetLastError zero", "USB_SDK_GetErrorMsg zero"}},
       {"fail USB_SDK_EnumDevice\n",
-       {"USB_SDK_EnumDevice zero", "USB_SDK_GetLastError zero", "USB_SDK_GetErrorMsg zero"}},
+       {"USB_SDK_EnumDevice held", "USB_SDK_GetLastError held", "USB_SDK_GetErrorMsg held"}},
   };
   for (const auto& each : cases) {
     scenario(std::string("scan_login_records\n") + each.failing);

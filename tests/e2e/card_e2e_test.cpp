@@ -280,14 +280,15 @@ TEST_F(CardEndToEnd, FailuresStopTheSdkBeforeTheErrorIsPrinted) {
   }
 }
 
-// The built tool's frames, searched by the simulator at every call: the login record holds the
-// password only while USB_SDK_Login runs. At cleanup the frames of the capture have ended; their
-// bytes may linger in the gaps of the frames that took their place.
-TEST_F(CardEndToEnd, OnlyTheLoginCallSeesThePasswordInTheLoginRecord) {
+// The built tool's frames, searched by the simulator at every call: before the login the
+// settings hold the password, while USB_SDK_Login runs the login record alone, and after it
+// nothing. At cleanup the frames of the capture have ended; their bytes may linger in the gaps of
+// the frames that took their place.
+TEST_F(CardEndToEnd, NoCopyOfThePasswordOutlivesTheLogin) {
   scenario("scan_login_records\n");
   expectDocument(run({"--capture", "1-SIM0001"}), 0, R"({"card_id":"0012345678"})");
   EXPECT_THAT(callsWithField("login_password"),
-              ElementsAre("USB_SDK_Init absent", "USB_SDK_EnumDevice zero", "USB_SDK_Login held",
+              ElementsAre("USB_SDK_Init absent", "USB_SDK_EnumDevice held", "USB_SDK_Login held",
                           "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
                           "USB_SDK_SetDeviceConfig zero", "USB_SDK_Logout zero",
                           AnyOf("USB_SDK_Cleanup absent", "USB_SDK_Cleanup zero")));

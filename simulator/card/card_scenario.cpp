@@ -17,6 +17,14 @@ constexpr std::string_view delayableCalls[] = {
     "USB_SDK_Init",  "USB_SDK_Cleanup", "USB_SDK_GetLastError",    "USB_SDK_GetErrorMsg",    "USB_SDK_EnumDevice",
     "USB_SDK_Login", "USB_SDK_Logout",  "USB_SDK_SetDeviceConfig", "USB_SDK_GetDeviceConfig"};
 
+} // namespace
+
+CallNames delayableCardCalls() {
+  return {std::begin(delayableCalls), std::end(delayableCalls)};
+}
+
+namespace {
+
 bool canFail(const std::string& call) {
   return std::find(std::begin(failableCalls), std::end(failableCalls), call) != std::end(failableCalls);
 }
@@ -105,7 +113,7 @@ CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
     } else if (key == "delay") {
       // A delay of a fingerprint call belongs to the fingerprint half.
       if (delayedCall(line).compare(0, 4, "fpm_") != 0) {
-        scenario.delays.add(line, std::begin(delayableCalls), std::end(delayableCalls));
+        scenario.delays.add(line, delayableCardCalls());
       }
     } else if (key == "login_handle") {
       expectArguments(line, 1);

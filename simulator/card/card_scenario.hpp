@@ -46,6 +46,9 @@ struct CardScenario {
 
 CardScenario defaultCardScenario();
 
+/// The card calls that a `delay` line may name: every call of the USB SDK.
+CallNames delayableCardCalls();
+
 /// Applies the card keys of `lines` to the default; keys beginning with "fpm_" belong to the
 /// fingerprint half and are skipped. Throws ScenarioError.
 CardScenario cardScenario(const std::vector<ScenarioLine>& lines);

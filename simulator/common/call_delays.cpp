@@ -22,9 +22,9 @@ const std::string& delayedCall(const ScenarioLine& line) {
   return call.value;
 }
 
-void CallDelays::add(const ScenarioLine& line, const std::string_view* first, const std::string_view* last) {
+void CallDelays::add(const ScenarioLine& line, CallNames calls) {
   const std::string& call = delayedCall(line);
-  if (std::find(first, last, call) == last) {
+  if (std::find(calls.begin(), calls.end(), call) == calls.end()) {
     fail(line, "'" + call + "' is not a call that can be delayed");
   }
   milliseconds_[call] = static_cast<std::uint32_t>(integerArgument(line, line.arguments[1], 0, longestDelay));

@@ -10,13 +10,22 @@
 
 namespace sim {
 
+/// A constant table of call names, so that loading the simulator cannot throw before the
+/// process starts.
+struct CallNames {
+  const std::string_view* first;
+  const std::string_view* last;
+  const std::string_view* begin() const { return first; }
+  const std::string_view* end() const { return last; }
+};
+
 /// How long calls of one SDK wait before they answer: the scenario's "delay CALL MILLISECONDS"
 /// lines that name them.
 class CallDelays {
 public:
-  /// Takes a delay line that names one of the calls from `first` to `last`; throws ScenarioError
-  /// when the line is malformed or names another call.
-  void add(const ScenarioLine& line, const std::string_view* first, const std::string_view* last);
+  /// Takes a delay line that names one of `calls`; throws ScenarioError when the line is
+  /// malformed or names another call.
+  void add(const ScenarioLine& line, CallNames calls);
   /// Waits as long as the scenario makes `call` wait; returns at once when it does not.
   void waitBeforeAnswering(std::string_view call) const;
 

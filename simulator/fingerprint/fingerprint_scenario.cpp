@@ -12,6 +12,14 @@ namespace {
 constexpr std::string_view delayableCalls[] = {"fpm_open",         "fpm_device_info", "fpm_set_collect_times",
                                                "fpm_set_callback", "fpm_enrol",       "fpm_template_quality"};
 
+} // namespace
+
+CallNames delayableFingerprintCalls() {
+  return {std::begin(delayableCalls), std::end(delayableCalls)};
+}
+
+namespace {
+
 std::int32_t callResult(const ScenarioLine& line) {
   expectArguments(line, 1);
   // Signed or unsigned, so that any 32-bit pattern can be given.
@@ -35,7 +43,7 @@ FingerprintScenario fingerprintScenario(const std::vector<ScenarioLine>& lines) 
     const std::string& key = line.key;
     if (key == "delay") {
       if (delayedCall(line).compare(0, 4, "fpm_") == 0) {
-        scenario.delays.add(line, std::begin(delayableCalls), std::end(delayableCalls));
+        scenario.delays.add(line, delayableFingerprintCalls());
       }
       continue;
     }

@@ -25,6 +25,9 @@ struct FingerprintScenario {
 
 FingerprintScenario defaultFingerprintScenario();
 
+/// The fingerprint calls that a `delay` line may name: every call of the module's SDK.
+CallNames delayableFingerprintCalls();
+
 /// Applies the "fpm_" keys of `lines`, and the delays of "fpm_" calls, to the default; every
 /// other line belongs to the card half and is skipped. Throws ScenarioError.
 FingerprintScenario fingerprintScenario(const std::vector<ScenarioLine>& lines);

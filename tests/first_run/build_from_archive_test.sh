@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A copy of the tree without git metadata or source-identity.txt (what `git archive HEAD` gives,
-# like an archive downloaded from a forge) must build, with a warning that its source identity
-# is unknown and the commit "unknown" for the Windows version resource, and must run
+# like an archive downloaded from a forge), unpacked inside another git checkout whose commit is
+# not its own, must build, with a warning that its source identity is unknown and the commit
+# "unknown" for the Windows version resource, and must run
 # `--list card` against the simulator with the exact document. scripts/release.sh alone refuses
 # it, before it builds anything.
 # Usage: build_from_archive_test.sh SOURCE_DIR
@@ -15,11 +16,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-archive.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-mkdir "$work/tree"
-git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$work/tree" || fail "git archive HEAD"
-[ ! -e "$work/tree/.git" ] && [ ! -e "$work/tree/source-identity.txt" ] || fail "the archive carries a source identity"
+# Another project's checkout, with a commit of its own, around the copy.
+outer=$work/outer
+git init -q "$outer" && git -C "$outer" -c user.name=outer -c user.email=outer@localhost commit -q --allow-empty -m outer \
+  || fail "making the outer checkout"
+tree=$outer/tree
+mkdir "$tree"
+git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$tree" || fail "git archive HEAD"
+[ ! -e "$tree/.git" ] && [ ! -e "$tree/source-identity.txt" ] || fail "the archive carries a source identity"
 
-cmake -S "$work/tree" -B "$work/build" -G Ninja -DENROLMENT_READER_BUILD_TESTS=OFF -DENROLMENT_READER_WERROR=ON \
+cmake -S "$tree" -B "$work/build" -G Ninja -DENROLMENT_READER_BUILD_TESTS=OFF -DENROLMENT_READER_WERROR=ON \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
 grep -A3 '^CMake Warning' "$work/configure.log" | grep -q 'Source identity unknown: neither' \
   || { cat "$work/configure.log"; fail "no warning that the source identity is unknown"; }
@@ -38,11 +44,11 @@ cmp -s "$work/want" "$work/stdout" || fail "--list card printed: $(od -c "$work/
 [ ! -s "$work/stderr" ] || fail "--list card wrote to standard error: $(cat "$work/stderr")"
 
 # The release's own install step stands aside: this is about the sources, not the machine.
-printf '#!/bin/sh\nexit 0\n' >"$work/tree/scripts/install-deps.sh"
+printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/install-deps.sh"
 status=0
-ENROLMENT_READER_DIST=$work/dist "$work/tree/scripts/release.sh" >"$work/release.log" 2>&1 || status=$?
+ENROLMENT_READER_DIST=$work/dist "$tree/scripts/release.sh" >"$work/release.log" 2>&1 || status=$?
 [ "$status" = 1 ] || fail "release.sh exited with $status on sources of unknown identity: $(tail -n 20 "$work/release.log")"
 grep -q '^release: ERROR: cannot tell which commit these sources are (neither .*source-identity.txt nor git metadata' \
   "$work/release.log" || fail "release.sh did not say why it refused: $(cat "$work/release.log")"
 [ ! -e "$work/dist" ] || fail "release.sh made $work/dist before it refused"
-echo "built from git archive HEAD: commit unknown, --list card exact, release refused"
+echo "built from git archive HEAD inside another checkout: commit unknown, --list card exact, release refused"

@@ -6,7 +6,8 @@ CLIENT: python, node, shell, csharp or windows-cmd.
 
 Each client runs in five scenarios: a card read, no reader attached, a wrong password, a failed
 card read and a missing tool; with --timeout-case also a card read that outlasts the client's
-timeout. A Windows build runs under the launcher of ENROLMENT_READER_E2E_LAUNCHER when
+timeout, after which the client must have returned within that timeout and 5 s, with its code
+and its own timeout message, and the tool it started must no longer run. A Windows build runs under the launcher of ENROLMENT_READER_E2E_LAUNCHER when
 ENROLMENT_READER_E2E_WINDOWS is 1 (see scripts/run-windows-suite.sh, which also names the tool
 in ENROLMENT_READER_E2E_EXE). Exits 77 (skipped) when the runtime of a client is missing.
 """
@@ -16,10 +17,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from dataclasses import dataclass, field
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 SKIPPED = 77
+# How much longer than its timeout a client may take to stop the tool and return.
+TIMEOUT_GRACE_SECONDS = 5
 NO_CARD_HINT = "no card was read: present a card and try again"
 
 
@@ -123,10 +127,14 @@ def check(clients, client, tool, case, scratch, windows, launcher):
     command = clients.command(client, tool)
     if case.timeout:
         command = command + [case.timeout]
+    start = time.monotonic()
     run = subprocess.run(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    elapsed = time.monotonic() - start
     out = run.stdout.decode("utf-8", "replace")
     err = run.stderr.decode("utf-8", "replace")
     faults = []
+    if case.timeout:
+        faults += timeout_faults(case, tool, err, elapsed, scenario)
     if run.returncode != case.exit_code:
         faults.append(f"exit code {run.returncode}, expected {case.exit_code}")
     if out != case.stdout:
@@ -141,6 +149,49 @@ def check(clients, client, tool, case, scratch, windows, launcher):
         if len(logins) != 1 or ' serial="A1B2C3" ' not in logins[0] or " password=match " not in logins[0]:
             faults.append(f"expected one login to the first reader with the password passed on: {logins}")
     return faults
+
+
+def timeout_faults(case, tool, err, elapsed, scenario):
+    """What is wrong with a client's return after its timeout: too late, without its own message,
+    or with the tool still running."""
+    faults = []
+    limit = float(case.timeout) + TIMEOUT_GRACE_SECONDS
+    if elapsed > limit:
+        faults.append(f"returned after {elapsed:.1f} s, more than its timeout and {TIMEOUT_GRACE_SECONDS} s")
+    message = f"{tool} did not answer within {case.timeout} s and was stopped"
+    if message not in err.splitlines():
+        faults.append(f"standard error {err!r} lacks the line {message!r}")
+    running = tool_processes(scenario)
+    for _ in range(20):
+        if not running:
+            break
+        time.sleep(0.1)
+        running = tool_processes(scenario)
+    if running:
+        faults.append(f"the tool still runs after the client returned: processes {running}")
+        for pid in running:
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+    return faults
+
+
+def tool_processes(scenario):
+    """The processes started with this case's scenario file in their environment: the tool that a
+    client started, whatever its name or launcher."""
+    marker = b"ENROLMENT_READER_SIM_SCENARIO=" + os.fsencode(scenario) + b"\0"
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if marker in environ.read() + b"\0":
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return found
 
 
 def read_lines(path):

@@ -14,6 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
 release=$root/scripts/release
 . "$root/scripts/lib/targets.sh"
+. "$root/scripts/lib/build-tree.sh"
 dist=${ENROLMENT_READER_DIST:-$root/dist}
 # No byte code beside the release scripts: an unpacked source archive must stay as it was.
 export PYTHONDONTWRITEBYTECODE=1
@@ -73,8 +74,10 @@ for arch in i686 x86_64; do
   prefix=$(deps_prefix "$target")
   prefixes+=("$prefix")
   build=$root/build/$target
-  # Fresh: the cache of an earlier configure may still name another prefix.
-  cmake --preset "$target" --fresh >/dev/null
+  # Fresh when an earlier configure named another prefix; else what scripts/build-windows.sh
+  # built is current, and the build only checks that it is.
+  # shellcheck disable=SC2046 # the option is one word or none
+  cmake --preset "$target" $(fresh_when_prefix_changed "$build" "$prefix") >/dev/null
   cmake --build --preset "$target" >/dev/null
   debian_arch=$([ "$arch" = i686 ] && echo i686 || echo x86-64)
   tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
@@ -89,7 +92,8 @@ export_deps_prefix linux-release --keep-given
 prefix=$(deps_prefix linux-release)
 prefixes+=("$prefix")
 build=$root/build/linux-release
-cmake --preset linux-release --fresh >/dev/null
+# shellcheck disable=SC2046 # the option is one word or none
+cmake --preset linux-release $(fresh_when_prefix_changed "$build" "$prefix") >/dev/null
 cmake --build --preset linux-release >/dev/null
 tools="g++-12 gcc-12 binutils libc6-dev cmake ninja-build python3"
 package "$build" tool "enrolment-reader-$version-linux-x86_64" tar.gz enrolment-reader "$prefix" "$tools" \

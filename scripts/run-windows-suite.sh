@@ -3,7 +3,8 @@
 # Usage: run-windows-suite.sh ARCH E2E_TESTS_PROGRAM WINDOWS_BUILD_DIR [ARGUMENT...]
 #   ARCH is i686 or x86_64; the program is the native build's e2e_tests (or another program that
 #   reads the variables exported below), run with the arguments (default: --gtest_brief=1).
-# One Wine prefix is made for the run and one wineserver serves the whole suite.
+# One Wine prefix is made for the run (a copy of the one in ENROLMENT_READER_WINE_PREFIX_TEMPLATE,
+# when that names a folder for it) and one wineserver serves the whole suite.
 set -euo pipefail
 arch=$1 suite=$2 build=$3
 shift 3
@@ -17,7 +18,7 @@ wine=$(wine_loader "$arch")
 
 trap wine_prefix_stop EXIT
 start=$(date +%s%N)
-wine_prefix_start "$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-wine-$arch-XXXXXX")"
+wine_prefix_start "$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-wine-$arch-XXXXXX")" "${ENROLMENT_READER_WINE_PREFIX_TEMPLATE:-}"
 echo "wine prefix ready in $(( ($(date +%s%N) - start) / 1000000 )) ms" >&2
 
 wine_simulator_path "$build"

@@ -30,11 +30,23 @@ wine_builtin_dlls() {  # arch
 }
 
 # Makes a fresh Wine prefix in the new folder DIR and keeps one wineserver running for it, so
-# that each run starts warm, until wine_prefix_stop. Standard error stays quiet.
-wine_prefix_start() {  # dir
+# that each run starts warm, until wine_prefix_stop. Standard error stays quiet. With TEMPLATE,
+# a folder of its own for the Wine version at hand, the prefix is a copy of the one made there
+# before (making one takes about 40 s on 2 cores, copying it one), or is made and kept there.
+wine_prefix_start() {  # dir [template]
+  local template=${2:+$2-$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)}
   export WINEPREFIX=$1 WINEDEBUG=-all LANG=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  if [ -n "$template" ] && [ -f "$template/.complete" ]; then
+    cp -a "$template/." "$WINEPREFIX/"
+  else
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    if [ -n "$template" ]; then
+      rm -rf "$template.partial"
+      cp -a "$WINEPREFIX/." "$template.partial/" && touch "$template.partial/.complete" \
+        && rm -rf "$template" && mv "$template.partial" "$template"
+    fi
+  fi
   wineserver -p
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Runs the client of the README (its one Python block) against the tool and the simulator, as a
-reader who copies it would: a card read, a failed card read, and no reader attached.
+reader who copies it would: a card read, a failed card read, no reader attached, a missing tool,
+and a card read that outlasts its time-out, cut to 1 s here.
 Usage: check_readme_client.py TOOL"""
 import os
 import re
@@ -10,11 +11,17 @@ import tempfile
 
 from contract import ROOT
 
+TIMEOUT_LINE = "TIMEOUT = 30"
+MISSING = "missing"  # the case runs a tool that is not there
+
 CASES = [
     ("a card read", "", 0, "18824910\n", ""),
     ("a failed card read", 'fail USB_SDK_GetDeviceConfig\nerror_text "no card presented"\n', 2, "",
      "Failed to capture card no card presented\n"),
     ("no reader attached", "no_devices\n", 1, "", "no card reader attached\n"),
+    (MISSING, "", 1, "", "the tool did not start: No such file or directory\n"),
+    ("past the time-out", "delay USB_SDK_GetDeviceConfig 5000\n", 1, "",
+     "the tool did not answer within 1 s and was stopped\n"),
 ]
 
 
@@ -31,15 +38,19 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         client = os.path.join(folder, "client.py")
+        text = readme_client()
+        if TIMEOUT_LINE not in text:
+            raise SystemExit(f"the README's client has no line {TIMEOUT_LINE!r}")
         with open(client, "w", encoding="utf-8") as script:
-            script.write(readme_client())
+            script.write(text.replace(TIMEOUT_LINE, "TIMEOUT = 1"))
         for name, scenario, code, out, err in CASES:
             path = os.path.join(folder, "scenario.txt")
             with open(path, "w", encoding="utf-8") as scenario_file:
                 scenario_file.write(scenario)
             environment = {k: v for k, v in os.environ.items() if not k.startswith("ENROLMENT_READER_")}
             environment["ENROLMENT_READER_SIM_SCENARIO"] = path
-            done = subprocess.run([sys.executable, client, tool], capture_output=True, text=True, env=environment,
+            started = os.path.join(folder, "no-such-tool") if name == MISSING else tool
+            done = subprocess.run([sys.executable, client, started], capture_output=True, text=True, env=environment,
                                   timeout=60)
             if (done.returncode, done.stdout, done.stderr) != (code, out, err):
                 failures += 1

@@ -19,7 +19,8 @@ PLACEHOLDERS = {
     "SDK text": "(?s:.*)",  # the card SDK's own text for its latest failure
     "value": "(?s:.*)",  # a text from the command line or the environment, unchanged
     "id": "(?s:.*)",  # the value of --capture, unchanged
-    "option": "--[A-Za-z0-9-]*",  # an option as the parser names it
+    "option": "--[A-Za-z0-9-]*",  # an option by its long name
+    "typed option": "--[A-Za-z0-9-]*(?:=(?s:.*))?",  # as typed, shortened, with an attached value
     "N": "[0-9]+",
 }
 PLACEHOLDER = re.compile(r"<([^<>]+)>")

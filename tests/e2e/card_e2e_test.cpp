@@ -1,5 +1,6 @@
 #include "tests/e2e/e2e_fixture.hpp"
 
+#include <csignal>
 #include <gmock/gmock.h>
 #include <json/reader.h>
 
@@ -133,6 +134,13 @@ TEST_F(CardEndToEnd, FailedReadSendsTheFailureStageAndLogsOutBeforeTakingTheText
                                    loginLine, stageLine(2, 3), readLine(0), stageLine(3, 2),
                                    "USB_SDK_Logout handle=1 -> 1", "USB_SDK_GetLastError -> 31",
                                    "USB_SDK_GetErrorMsg code=31 -> \"no card presented\"", "USB_SDK_Cleanup -> 1"));
+}
+
+// The text is the SDK's latest failure: when the logout after a failed read fails too, its own.
+TEST_F(CardEndToEnd, AFailedReadWhoseLogoutFailsTooCarriesTheLogoutsText) {
+  scenario("fail USB_SDK_GetDeviceConfig\nfail USB_SDK_Logout\n");
+  expectDocument(run({"--capture", "1-SIM0001"}), 2,
+                 R"({"error_code":2,"error_message":"Failed to capture card simulated failure of USB_SDK_Logout"})");
 }
 
 TEST_F(CardEndToEnd, EnumerationAndLoginFailuresHaveTheirOwnPrefixes) {
@@ -281,15 +289,32 @@ TEST_F(CardEndToEnd, FailuresStopTheSdkBeforeTheErrorIsPrinted) {
 }
 
 // The built tool's frames, searched by the simulator at every call: before the login the
-// settings hold the password, while USB_SDK_Login runs the login record alone, and after it
-// nothing. At cleanup the frames of the capture have ended; their bytes may linger in the gaps of
-// the frames that took their place.
+// settings hold the password (where the compiler lets the scan see them), while USB_SDK_Login
+// runs the login record alone, and after it nothing. At cleanup the frames of the capture have
+// ended; their bytes may linger in the gaps of the frames that took their place.
 TEST_F(CardEndToEnd, NoCopyOfThePasswordOutlivesTheLogin) {
   scenario("scan_login_records\n");
   expectDocument(run({"--capture", "1-SIM0001"}), 0, R"({"card_id":"0012345678"})");
   EXPECT_THAT(callsWithField("login_password"),
-              ElementsAre("USB_SDK_Init absent", "USB_SDK_EnumDevice held", "USB_SDK_Login held",
-                          "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
+              ElementsAre("USB_SDK_Init absent", AnyOf("USB_SDK_EnumDevice held", "USB_SDK_EnumDevice zero"),
+                          "USB_SDK_Login held", "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
                           "USB_SDK_SetDeviceConfig zero", "USB_SDK_Logout zero",
                           AnyOf("USB_SDK_Cleanup absent", "USB_SDK_Cleanup zero")));
+}
+
+// The tool handles none of these signals: each ends a capture that waits in the card read at
+// once, before the logout and the cleanup, with no document.
+TEST_F(CardEndToEnd, TerminationSignalsEndAWaitingCaptureAtOnce) {
+  if (tool().windows()) {
+    GTEST_SKIP() << "signals are a matter of POSIX systems";
+  }
+  scenario("delay USB_SDK_GetDeviceConfig 20000\n");
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const ToolRun ended = runInterrupted({"--capture", "1-SIM0001"}, {signal, std::chrono::milliseconds(500)});
+    EXPECT_EQ(ended.exitCode, 128 + signal) << signal;
+    EXPECT_EQ(ended.out, "") << signal;
+    EXPECT_EQ(ended.err, "") << signal;
+    EXPECT_THAT(calls(), ElementsAre("USB_SDK_Init", "USB_SDK_EnumDevice", "USB_SDK_Login", "USB_SDK_SetDeviceConfig"))
+        << signal;
+  }
 }

@@ -17,6 +17,11 @@ ToolRun EndToEnd::run(const std::vector<std::string>& arguments, OutputTarget ta
   return tool().run(arguments, environment_, target, directory() + "/stdout.txt");
 }
 
+ToolRun EndToEnd::runInterrupted(const std::vector<std::string>& arguments, const Interruption& interruption) {
+  clearTrace();
+  return tool().run(arguments, environment_, OutputTarget::Pipe, "", interruption);
+}
+
 ToolRun EndToEnd::runWithOutputToFile(const std::vector<std::string>& arguments) {
   return run(arguments, OutputTarget::File);
 }

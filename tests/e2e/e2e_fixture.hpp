@@ -22,6 +22,8 @@ protected:
   void setVariable(const std::string& name, std::optional<std::string> value);
   /// Runs the tool with the scenario and a fresh trace, its standard output going to `target`.
   ToolRun run(const std::vector<std::string>& arguments, OutputTarget target = OutputTarget::Pipe);
+  /// The same, with `interruption`'s signal sent to the tool while it runs.
+  ToolRun runInterrupted(const std::vector<std::string>& arguments, const Interruption& interruption);
   /// The same with standard output going to a file, whose position the simulator can see.
   ToolRun runWithOutputToFile(const std::vector<std::string>& arguments);
   /// A document as printed by the tool under test.

@@ -43,6 +43,21 @@ TEST_F(FrontEndEndToEnd, CommandLineFaultsGiveTheParsersMessageWithCodeOne) {
        R"({"error_code":1,"error_message":"the argument ('99999999999') for option '--wiegand' is invalid"})"},
       {{"--list", "card", "--capture"},
        R"({"error_code":1,"error_message":"the required argument for option '--capture' is missing"})"},
+      // The parser names a shortened option as typed in its equal-sign message, and takes the
+      // attached value into the name of an ambiguous one.
+      {{"--cap="},
+       R"({"error_code":1,"error_message":"the argument for option '--cap' should follow immediately after the equal sign"})"},
+      {{"--li="},
+       R"({"error_code":1,"error_message":"the argument for option '--li' should follow immediately after the equal sign"})"},
+      {{"--l=card"},
+       R"({"error_code":1,"error_message":"option '--l=card' is ambiguous and matches '--libdirs', and '--list'"})"},
+      // An empty value has no ('...') in the message.
+      {{"-w", ""}, R"({"error_code":1,"error_message":"the argument for option '--wiegand' is invalid"})"},
+      // The next word is the value unless it is one of the four short options alone.
+      {{"--list", "-c", "0-0"},
+       R"({"error_code":1,"error_message":"the required argument for option '--list' is missing"})"},
+      {{"--capture", "-w", "26"},
+       R"({"error_code":1,"error_message":"the required argument for option '--capture' is missing"})"},
       // The parser's own formatting never ended on these: the value holds its own placeholder.
       {{"--wiegand", "%value%"},
        R"({"error_code":1,"error_message":"the argument ('%value%') for option '--wiegand' is invalid"})"},
@@ -71,7 +86,9 @@ TEST_F(FrontEndEndToEnd, UnknownOptionsAndStrayWordsAreSkipped) {
 }
 
 TEST_F(FrontEndEndToEnd, UnknownDeviceClassesAreRefusedVerbatim) {
-  for (const std::string value : {"Card", "cards", " card", "fingerprint ", "", "finger"}) {
+  // Words that look like options are values too, but for the four short options alone.
+  for (const std::string value :
+       {"Card", "cards", " card", "fingerprint ", "", "finger", "--capture", "-lcard", "-x", "-", "--"}) {
     expectDocument(run({"--list", value}), 2,
                    R"({"error_code":2,"error_message":"unknown device class ')" + value +
                        R"(', use 'fingerprint' or 'card'"})");

@@ -1,6 +1,7 @@
 #include "tests/e2e/tool_runner.hpp"
 #include "tests/support/argument_vector.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -125,7 +126,8 @@ std::string ToolUnderTest::toolPath(const std::string& path) const {
 }
 
 ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Environment& environment,
-                           OutputTarget target, const std::string& outputFile) const {
+                           OutputTarget target, const std::string& outputFile,
+                           const std::optional<Interruption>& interruption) const {
   std::vector<std::string> argv = launcher_;
   argv.push_back(executable_);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -167,9 +169,21 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
   }
   ArgumentVector argvPointers(argv);
   ArgumentVector envPointers(childEnvironment(environment));
+  // The signals a shell leaves ignored in background jobs start at their defaults, as in the
+  // child of a launching program.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
+    sigaddset(&defaults, signal);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
   const int spawned =
-      posix_spawnp(&child, argvPointers.data()[0], &actions, nullptr, argvPointers.data(), envPointers.data());
+      posix_spawnp(&child, argvPointers.data()[0], &actions, &attributes, argvPointers.data(), envPointers.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -181,14 +195,23 @@ ToolRun ToolUnderTest::run(const std::vector<std::string>& arguments, const Envi
     throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
   }
 
+  bool signalPending = interruption.has_value();
+  const Clock::time_point signalAt = signalPending ? Clock::now() + interruption->after : deadline;
   ToolRun result;
   pollfd streams[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = outPipe[0] >= 0 ? 2 : 1;
   while (open > 0) {
-    const int ready = poll(streams, 2, millisecondsUntil(deadline));
+    const int ready = poll(streams, 2, millisecondsUntil(signalPending ? std::min(signalAt, deadline) : deadline));
     if (ready < 0 && errno == EINTR) {
       continue;
+    }
+    if (signalPending && Clock::now() >= signalAt) {
+      kill(child, interruption->signal);
+      signalPending = false;
+    }
+    if (ready == 0 && Clock::now() < deadline) {
+      continue; // woken for the signal, or a moment before its time
     }
     if (ready <= 0) {
       break; // the deadline, handled below

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ enum class OutputTarget {
   ClosedPipe, ///< a pipe whose reader has closed it before the tool starts
 };
 
+/// A signal sent to the tool while it runs, `after` its start.
+struct Interruption {
+  int signal;
+  std::chrono::milliseconds after;
+};
+
 /// Environment changes for one run: a value sets a variable, std::nullopt removes it.
 using Environment = std::map<std::string, std::optional<std::string>>;
 
@@ -38,9 +45,11 @@ public:
   /// own environment are never passed on, only those in `environment`.
   /// Standard output goes to `target`; for OutputTarget::File to `outputFile`, which is then
   /// read back into `out`. A run that has not ended by the deadline (ENROLMENT_READER_E2E_DEADLINE
-  /// seconds, 60 by default) is killed and throws std::runtime_error saying so.
+  /// seconds, 60 by default) is killed and throws std::runtime_error saying so. With an
+  /// `interruption`, its signal is sent to the tool once, unless the run has ended before.
   ToolRun run(const std::vector<std::string>& arguments, const Environment& environment = {},
-              OutputTarget target = OutputTarget::Pipe, const std::string& outputFile = "") const;
+              OutputTarget target = OutputTarget::Pipe, const std::string& outputFile = "",
+              const std::optional<Interruption>& interruption = std::nullopt) const;
 
   /// The file of the executable.
   const std::string& executable() const { return executable_; }

@@ -14,6 +14,7 @@ using System;
 using System.ComponentModel;
 using System.Diagnostics;
 using System.IO;
+using System.Runtime.InteropServices;
 using System.Runtime.Serialization;
 using System.Runtime.Serialization.Json;
 using System.Text;
@@ -45,6 +46,13 @@ static class CaptureFirstCard
     const int NoReader = 4;
     // The message of a failed card read: no card was presented, or the reader gave up waiting.
     const string NoCard = "Failed to capture card ";
+    // No dialog for a DLL that cannot be loaded, and none from Windows Error Reporting for a
+    // crash: the tool inherits this process's error mode (SetErrorMode in the Windows API).
+    const uint SemFailCriticalErrors = 0x0001;
+    const uint SemNoGpFaultErrorBox = 0x0002;
+
+    [DllImport("kernel32.dll")]
+    static extern uint SetErrorMode(uint mode);
 
     static int Main(string[] args)
     {
@@ -53,6 +61,9 @@ static class CaptureFirstCard
             Console.Error.WriteLine("usage: CaptureFirstCard.exe TOOL [TIMEOUT_SECONDS]");
             return NoDocument;
         }
+        // On Windows only: elsewhere (Mono on Linux) there is no such call, and no dialog.
+        if (Environment.OSVersion.Platform == PlatformID.Win32NT)
+            SetErrorMode(SemFailCriticalErrors | SemNoGpFaultErrorBox);
         try
         {
             return Capture(args[0], args.Length == 2 ? int.Parse(args[1]) : 30);

@@ -1,6 +1,8 @@
 #include "tests/e2e/e2e_fixture.hpp"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,7 @@ const std::vector<BadText>& badTexts() {
 }
 
 /// `bytes` as a quoted text of a scenario file, every byte outside printable ASCII escaped.
-std::string quoted(const std::string& bytes) {
+std::string scenarioText(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
   std::string text = "\"";
   for (const char c : bytes) {
@@ -49,17 +51,17 @@ std::string quoted(const std::string& bytes) {
 TEST_F(TextsEndToEnd, TextsOfTheSdksKeepEveryByteAfterABadOne) {
   for (const BadText& text : badTexts()) {
     SCOPED_TRACE(text.name);
-    scenario("device vendor=" + quoted(text.bytes) + " description=" + quoted(text.bytes) +
-             " serial=" + quoted(text.bytes) + "\n");
+    scenario("device vendor=" + scenarioText(text.bytes) + " description=" + scenarioText(text.bytes) +
+             " serial=" + scenarioText(text.bytes) + "\n");
     expectDocument(run({"--list", "card"}), 0,
                    R"({"devices":[{"description":")" + text.json + R"(","id":"1-)" + text.json +
                        R"(","type":"card","vendor":")" + text.json + R"("}]})");
 
-    scenario("fail USB_SDK_EnumDevice\nerror_text " + quoted(text.bytes) + "\n");
+    scenario("fail USB_SDK_EnumDevice\nerror_text " + scenarioText(text.bytes) + "\n");
     expectDocument(run({"--list", "card"}), 2,
                    R"({"error_code":2,"error_message":"Failed to enumerate devices: )" + text.json + R"("})");
 
-    scenario("fpm_info " + quoted(text.bytes + "_SIM-FP-0001") + "\n");
+    scenario("fpm_info " + scenarioText(text.bytes + "_SIM-FP-0001") + "\n");
     expectDocument(run({"--list", "fingerprint"}), 0,
                    R"({"devices":[{"description":")" + text.json +
                        R"(","id":"0-0","type":"fingerprint","vendor":"HIKVISION"}]})");
@@ -84,8 +86,8 @@ TEST_F(TextsEndToEnd, ABadSequenceThatEndsAFullFieldIsReplacedWithinIt) {
   const std::string vendor = std::string(30, 'V') + "\xF0\x9F";      // 32 bytes, the whole field
   const std::string description = std::string(30, 'D') + "\xE2\x82"; // 32 bytes
   const std::string serial = std::string(47, 'S') + "\xC3";          // 48 bytes
-  scenario("device vendor=" + quoted(vendor) + " description=" + quoted(description) + " serial=" + quoted(serial) +
-           "\n");
+  scenario("device vendor=" + scenarioText(vendor) + " description=" + scenarioText(description) +
+           " serial=" + scenarioText(serial) + "\n");
   expectDocument(run({"--list", "card"}), 0,
                  R"({"devices":[{"description":")" + std::string(30, 'D') + R"(\ufffd","id":"1-)" +
                      std::string(47, 'S') + R"(\ufffd","type":"card","vendor":")" + std::string(30, 'V') +
@@ -93,9 +95,39 @@ TEST_F(TextsEndToEnd, ABadSequenceThatEndsAFullFieldIsReplacedWithinIt) {
 }
 
 TEST_F(TextsEndToEnd, ASerialNumberThatIsNotUtf8ListsWithAReplacementAndThatIdNamesNoReader) {
-  scenario("device serial=" + quoted("A\xC3xyz") + "\n");
+  scenario("device serial=" + scenarioText("A\xC3xyz") + "\n");
   expectDocument(run({"--list", "card"}), 0,
                  R"({"devices":[{"description":"","id":"1-A\ufffdxyz","type":"card","vendor":""}]})");
   expectDocument(run({"--capture", "1-A\xEF\xBF\xBDxyz"}), 2,
                  R"({"error_code":2,"error_message":"Failed to login no such device"})");
+}
+
+// Valid UTF-8 of every length, drawn at random, comes back as exactly its bytes.
+TEST_F(TextsEndToEnd, ValidUtf8TextsArriveExactly) {
+  std::mt19937 random(20261221);
+  const char32_t ranges[][2] = {{0x20, 0x7E}, {0xA0, 0x7FF}, {0x800, 0xD7FF}, {0xE000, 0xFFFD}, {0x10000, 0x10FFFF}};
+  for (int round = 0; round < 10; ++round) {
+    std::string text;
+    while (text.size() < 24) {
+      const auto& range = ranges[random() % 5];
+      const char32_t c = range[0] + static_cast<char32_t>(random() % (range[1] - range[0] + 1));
+      if (c < 0x80) {
+        text += static_cast<char>(c);
+      } else if (c < 0x800) {
+        text += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+      } else if (c < 0x10000) {
+        text += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (c & 0x3F))};
+      } else {
+        text += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+      }
+    }
+    scenario("device description=" + scenarioText(text) + "\n");
+    const ToolRun listed = run({"--list", "card"});
+    ASSERT_EQ(listed.exitCode, 0);
+    Json::Value document;
+    ASSERT_TRUE(Json::Reader().parse(listed.out, document)) << listed.out;
+    EXPECT_EQ(document["devices"][0]["description"].asString(), text) << listed.out;
+  }
 }

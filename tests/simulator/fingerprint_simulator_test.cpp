@@ -38,6 +38,30 @@ TEST_F(FingerprintSimulator, ADelayedEnrolmentAnswersOnlyAfterItsWait) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
 }
 
+// fpm_template writes its bytes over the start of the caller's buffer and leaves the rest as it
+// was; fpm_template_fill writes all of it; of the two, the later line wins.
+TEST_F(FingerprintSimulator, TheTemplateKeysWriteTheEnrolmentsBuffer) {
+  std::vector<std::uint8_t> written(FPM_TEMPLATE_SIZE, 0xEE);
+  written[0] = 0x01;
+  written[1] = 0x02;
+  written[2] = 0x03;
+  const struct {
+    const char* scenario;
+    std::vector<std::uint8_t> buffer;
+  } cases[] = {
+      {"fpm_template 01 02 03\n", written},
+      {"fpm_template_fill AA\nfpm_template 01 02 03\n", written},
+      {"fpm_template 01 02 03\nfpm_template_fill AA\n", std::vector<std::uint8_t>(FPM_TEMPLATE_SIZE, 0xAA)},
+  };
+  for (const auto& each : cases) {
+    scenario(each.scenario);
+    ASSERT_EQ(fpm_open(), 0) << each.scenario;
+    std::vector<std::uint8_t> buffer(FPM_TEMPLATE_SIZE, 0xEE);
+    ASSERT_EQ(fpm_enrol(buffer.data()), 0) << each.scenario;
+    EXPECT_EQ(buffer, each.buffer) << each.scenario;
+  }
+}
+
 TEST_F(FingerprintSimulator, AMalformedScenarioFailsOpenAndTheTraceSaysWhereAndWhy) {
   const struct {
     std::string scenario;

@@ -14,8 +14,11 @@ install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT simulator 
 
 # Each shipped binary leaves the linker's map beside it: the release reads from it which archives
 # and objects went into the binary, and so which notices and sources the package must carry.
+# The linker writes the map's headings in the language of its locale: linked in the C locale,
+# the map reads the same wherever it is built.
 foreach(shipped IN ITEMS enrolment-reader HCUsbSDK FPModule_SDK)
   target_link_options(${shipped} PRIVATE "LINKER:-Map=$<TARGET_FILE:${shipped}>.map")
+  set_property(TARGET ${shipped} PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env LC_ALL=C")
 endforeach()
 
 set(CPACK_PACKAGE_NAME "enrolment-reader")

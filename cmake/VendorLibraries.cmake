@@ -3,7 +3,8 @@
 #   vendor::fpm_sdk  FPModule_SDK.dll by ordinal (libFPModule_SDK.so, by symbol, on ELF systems)
 # On ELF systems the tool links the simulator's libraries of the build tree; any library with
 # the same soname put first on LD_LIBRARY_PATH replaces them. On Windows it links import
-# libraries made from our own .def files, so no vendor file is needed to build.
+# libraries made from .def files that the build writes from our own lists of the SDKs' calls, so
+# no vendor file is needed to build.
 add_library(vendor_usb_sdk INTERFACE)
 add_library(vendor::usb_sdk ALIAS vendor_usb_sdk)
 add_library(vendor_fpm_sdk INTERFACE)
@@ -11,8 +12,8 @@ add_library(vendor::fpm_sdk ALIAS vendor_fpm_sdk)
 
 if(WIN32)
   include(WindowsImportLibraries)
-  add_windows_import_library(vendor_usb_sdk HCUsbSDK.dll "${PROJECT_SOURCE_DIR}/readers/card/HCUsbSDK.def")
-  add_windows_import_library(vendor_fpm_sdk FPModule_SDK.dll "${PROJECT_SOURCE_DIR}/readers/fingerprint/FPModule_SDK.def")
+  add_windows_import_library(vendor_usb_sdk HCUsbSDK.dll "${PROJECT_SOURCE_DIR}/readers/card/usb_sdk_calls.h")
+  add_windows_import_library(vendor_fpm_sdk FPModule_SDK.dll "${PROJECT_SOURCE_DIR}/readers/fingerprint/fpm_sdk_calls.h")
 else()
   # CMake's own build-tree search path ends in an empty entry, which the loader would read as
   # the current directory; ours names the two simulator directories and nothing else.
@@ -28,12 +29,13 @@ else()
 endif()
 
 # A simulator library: named exactly as the vendor's (no version in its soname). On Windows it
-# exports through the same .def file the tool's import library is made from, undecorated, and
+# exports, undecorated, through the .def file that the import library of `binding`
+# (vendor::usb_sdk or vendor::fpm_sdk) is made from, so it exports what the tool imports, and it
 # carries its C++ runtime inside, like the tool.
-function(configure_vendor_library target def_file)
+function(configure_vendor_library target binding)
   if(WIN32)
     set_target_properties(${target} PROPERTIES PREFIX "")
-    target_specific_def_file(def "${def_file}")
+    get_target_property(def ${binding} VENDOR_MODULE_DEFINITION)
     target_sources(${target} PRIVATE "${def}")
     if(MINGW)
       target_link_options(${target} PRIVATE -static LINKER:--kill-at)

@@ -1,20 +1,55 @@
-# Import libraries for the vendor DLLs, made at configure time from our own .def files, so the
-# tool builds without any vendor file.
+# Import libraries for the vendor DLLs, made at configure time from module definition files that
+# the build writes from our own lists of the SDKs' calls, so the tool builds without any vendor
+# file.
 
-# The .def file as the target needs it: as written (stdcall-decorated) on 32-bit Windows,
-# without the decorations on 64-bit Windows. Sets <out_var> to its path.
-function(target_specific_def_file out_var def_file)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    get_filename_component(name "${def_file}" NAME)
-    file(READ "${def_file}" text)
-    string(REGEX REPLACE "([A-Za-z_][A-Za-z0-9_]*)@[0-9]+" "\\1" text "${text}")
-    set(stripped "${PROJECT_BINARY_DIR}/def/${name}")
-    file(WRITE "${stripped}" "${text}")
-    set(${out_var} "${stripped}" PARENT_SCOPE)
-  else()
-    set(${out_var} "${def_file}" PARENT_SCOPE)
+# Writes the module definition (.def) file of `dll_name` from `calls_header`, an SDK's list of
+# calls (readers/card/usb_sdk_calls.h, readers/fingerprint/fpm_sdk_calls.h), and sets <out_var>
+# to its path. Each call is one line `MACRO(return type, name, (parameters), (arguments))`, with
+# the ordinal first in a list that binds by ordinal: those entries are NONAME. On 32-bit Windows
+# a name carries its stdcall decoration, @ 4 bytes an argument; on 64-bit Windows none.
+function(vendor_module_definition out_var dll_name calls_header)
+  file(STRINGS "${calls_header}" lines REGEX "^[A-Z_]+_CALL\\(")
+  if(NOT lines)
+    message(FATAL_ERROR "${calls_header} lists no calls")
   endif()
-  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${def_file}")
+  set(entries)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^[A-Z_]+_CALL\\(( *([0-9]+) *,)?[^,]+, *([A-Za-z_][A-Za-z0-9_]*) *, *\\([^)]*\\) *, *\\(([^)]*)\\)\\)$")
+      message(FATAL_ERROR "${calls_header}: cannot read the call '${line}'")
+    endif()
+    set(ordinal "${CMAKE_MATCH_2}")
+    set(name "${CMAKE_MATCH_3}")
+    set(arguments "${CMAKE_MATCH_4}")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(count 0)
+      if(arguments MATCHES "[^ ]")
+        string(REGEX MATCHALL "," commas "${arguments}")
+        list(LENGTH commas count)
+        math(EXPR count "${count} + 1")
+      endif()
+      math(EXPR bytes "4 * ${count}")
+      string(APPEND name "@${bytes}")
+    endif()
+    if(ordinal STREQUAL "")
+      string(APPEND entries "  ${name}\n")
+    else()
+      string(APPEND entries "  ${name} @${ordinal} NONAME\n")
+    endif()
+  endforeach()
+  file(RELATIVE_PATH source "${PROJECT_SOURCE_DIR}" "${calls_header}")
+  get_filename_component(base "${dll_name}" NAME_WE)
+  set(def "${PROJECT_BINARY_DIR}/def/${base}.def")
+  set(text "; Written by the build from ${source}.\nLIBRARY ${dll_name}\nEXPORTS\n${entries}")
+  # Written only when it changes, so that a new configure relinks nothing.
+  set(written "")
+  if(EXISTS "${def}")
+    file(READ "${def}" written)
+  endif()
+  if(NOT written STREQUAL text)
+    file(WRITE "${def}" "${text}")
+  endif()
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${calls_header}")
+  set(${out_var} "${def}" PARENT_SCOPE)
 endfunction()
 
 # Sets CMAKE_DLLTOOL to the dlltool beside the mingw-w64 compiler.
@@ -25,10 +60,12 @@ macro(find_mingw_dlltool)
   endif()
 endmacro()
 
-# Makes an import library of `dll_name` from `def_file` and links it through the INTERFACE
-# library `target`: with dlltool for mingw-w64, with lib.exe for MSVC.
-function(add_windows_import_library target dll_name def_file)
-  target_specific_def_file(def "${def_file}")
+# Makes an import library of `dll_name` from the SDK's list of calls `calls_header` and links it
+# through the INTERFACE library `target`, whose property VENDOR_MODULE_DEFINITION then names the
+# .def file: with dlltool for mingw-w64, with lib.exe for MSVC.
+function(add_windows_import_library target dll_name calls_header)
+  vendor_module_definition(def "${dll_name}" "${calls_header}")
+  set_target_properties(${target} PROPERTIES VENDOR_MODULE_DEFINITION "${def}")
   get_filename_component(base "${dll_name}" NAME_WE)
   file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/implib")
   if(MSVC)

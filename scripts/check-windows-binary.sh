@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # Checks what the Windows loader sees of a Windows build: enrolment-reader.exe has the windowed
-# subsystem, imports the fingerprint SDK by ordinal only and the card SDK by its nine names, and
+# subsystem, imports the fingerprint SDK by ordinal only and the card SDK by its names, and
 # needs at load time no DLL beyond KERNEL32, the C runtime and the two vendor libraries
 # (the C++ runtime, jsoncpp and Boost are linked in), is hardened and carries no link time; the simulator DLLs export exactly what the vendor's do.
+# The calls, names and ordinals, are those of the SDKs' lists (readers/card/usb_sdk_calls.h,
+# readers/fingerprint/fpm_sdk_calls.h), read here as the build reads them.
 # Usage: check-windows-binary.sh OBJDUMP WINDOWS_BUILD_DIR
 set -u
-. "$(dirname "$0")/lib/checks.sh"
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/lib/checks.sh"
 export TZ=UTC
 objdump=$1 build=$2
 exe=$build/app/enrolment-reader.exe
 dump=$("$objdump" -p "$exe") || { echo "FAIL cannot read $exe"; exit 1; }
+
+# What the lists give, sorted and each followed by a blank: the card calls' names, the
+# fingerprint calls' ordinals.
+card_calls=$(sed -n 's/^USB_SDK_CALL([^,]*, *\([A-Za-z_][A-Za-z0-9_]*\) *,.*/\1/p' "$root/readers/card/usb_sdk_calls.h" |
+  sort | tr '\n' ' ')
+fingerprint_ordinals=$(sed -n 's/^FPM_SDK_CALL( *\([0-9][0-9]*\) *,.*/\1/p' "$root/readers/fingerprint/fpm_sdk_calls.h" |
+  sort -n | tr '\n' ' ')
+[ -n "$card_calls" ] && [ -n "$fingerprint_ordinals" ] || { echo "FAIL cannot read the SDKs' lists of calls"; exit 1; }
 
 check subsystem "$(printf '%s\n' "$dump" | awk '$1 == "Subsystem" {print $2, $3, $4}')" "00000002 (Windows GUI)"
 
@@ -37,11 +48,10 @@ imports() {
     }'
 }
 fp=$(imports FPModule_SDK.dll)
-check fingerprint-ordinals "$(printf '%s\n' "$fp" | awk '{print $1}' | sort -n | tr '\n' ' ')" "1 7 8 9 10 13 "
+check fingerprint-ordinals "$(printf '%s\n' "$fp" | awk '{print $1}' | sort -n | tr '\n' ' ')" "$fingerprint_ordinals"
 check fingerprint-no-names "$(printf '%s\n' "$fp" | awk '$2 != "<none>"' | tr '\n' ' ')" ""
 usb=$(imports HCUsbSDK.dll)
-check card-names "$(printf '%s\n' "$usb" | awk '{print $NF}' | sort | tr '\n' ' ')" \
-  "USB_SDK_Cleanup USB_SDK_EnumDevice USB_SDK_GetDeviceConfig USB_SDK_GetErrorMsg USB_SDK_GetLastError USB_SDK_Init USB_SDK_Login USB_SDK_Logout USB_SDK_SetDeviceConfig "
+check card-names "$(printf '%s\n' "$usb" | awk '{print $NF}' | sort | tr '\n' ' ')" "$card_calls"
 
 # Load-time imports: KERNEL32 with the api-ms-win-core sets it forwards, the C runtime and the two
 # vendor DLLs, and nothing delay-loaded.
@@ -60,8 +70,8 @@ exports() {
     table == "names" && /^\t\[/ { names = names $NF " " }
     END { print "ordinals: " ordinals "names: " names }'
 }
-check simulator-fingerprint-exports "$(exports "$build/simulator/fingerprint/FPModule_SDK.dll")" "ordinals: 1 7 8 9 10 13 names: "
-check simulator-card-exports "$(exports "$build/simulator/card/HCUsbSDK.dll" | sed 's/.*names: //')" \
-  "USB_SDK_Cleanup USB_SDK_EnumDevice USB_SDK_GetDeviceConfig USB_SDK_GetErrorMsg USB_SDK_GetLastError USB_SDK_Init USB_SDK_Login USB_SDK_Logout USB_SDK_SetDeviceConfig "
+check simulator-fingerprint-exports "$(exports "$build/simulator/fingerprint/FPModule_SDK.dll")" \
+  "ordinals: ${fingerprint_ordinals}names: "
+check simulator-card-exports "$(exports "$build/simulator/card/HCUsbSDK.dll" | sed 's/.*names: //')" "$card_calls"
 
 checks_done

@@ -1,8 +1,9 @@
 #pragma once
 
 /* The card reader vendor's USB SDK, HCUsbSDK.dll (libHCUsbSDK.so on ELF systems), imported by
-   name. Every record is zero-filled by its writer before any field is set; texts are NUL-padded
-   byte arrays, and a text that fills its whole field has no NUL. */
+   name: its records here, its calls listed in usb_sdk_calls.h. Every record is zero-filled by its
+   writer before any field is set; texts are NUL-padded byte arrays, and a text that fills its
+   whole field has no NUL. */
 
 #include "readers/vendor_call.h"
 
@@ -79,19 +80,9 @@ typedef struct UsbCardInfo {
 
 typedef void(VENDOR_CALL* UsbEnumCallback)(UsbDeviceInfo* info, void* user) VENDOR_NOTHROW;
 
-int VENDOR_CALL USB_SDK_Init(void) VENDOR_NOTHROW;
-int VENDOR_CALL USB_SDK_Cleanup(void) VENDOR_NOTHROW;
-uint32_t VENDOR_CALL USB_SDK_GetLastError(void) VENDOR_NOTHROW;
-/* Owned by the SDK; may be null. */
-const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) VENDOR_NOTHROW;
-int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) VENDOR_NOTHROW;
-/* A negative handle is a failure; 0 is a valid handle. */
-int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* result) VENDOR_NOTHROW;
-int VENDOR_CALL USB_SDK_Logout(int32_t handle) VENDOR_NOTHROW;
-int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
-                                        UsbConfigOutput* output) VENDOR_NOTHROW;
-int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
-                                        UsbConfigOutput* output) VENDOR_NOTHROW;
+#define USB_SDK_CALL(result, name, parameters, arguments) result VENDOR_CALL name parameters VENDOR_NOTHROW;
+#include "readers/card/usb_sdk_calls.h"
+#undef USB_SDK_CALL
 
 #ifdef __cplusplus
 }

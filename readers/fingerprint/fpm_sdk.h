@@ -1,8 +1,9 @@
 #pragma once
 
-/* The fingerprint module SDK, FPModule_SDK.dll. Windows binds it by ordinal only, through an
-   import library made from FPModule_SDK.def; ELF systems bind the fpm_* symbols of
-   libFPModule_SDK.so. No operation names a device: the SDK addresses its one module itself. */
+/* The fingerprint module SDK, FPModule_SDK.dll, whose calls fpm_sdk_calls.h lists. Windows binds
+   it by ordinal only, through an import library made from the FPModule_SDK.def that the build
+   writes from that list; ELF systems bind the fpm_* symbols of libFPModule_SDK.so. No operation
+   names a device: the SDK addresses its one module itself. */
 
 #include "readers/vendor_call.h"
 
@@ -14,18 +15,9 @@ extern "C" {
 
 typedef void(VENDOR_CALL* FpmCallback)(uint32_t first, uint32_t second) VENDOR_NOTHROW;
 
-/* ordinal 1: 0 when a module is present and open */
-int32_t VENDOR_CALL fpm_open(void) VENDOR_NOTHROW;
-/* ordinal 7; the result means nothing */
-int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) VENDOR_NOTHROW;
-/* ordinal 8: writes a 512-byte template; 0 on success */
-int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) VENDOR_NOTHROW;
-/* ordinal 9: the low 8 bits are the quality */
-int32_t VENDOR_CALL fpm_template_quality(const uint8_t* templateBuffer) VENDOR_NOTHROW;
-/* ordinal 10: writes 64 bytes of device information; 0 on success */
-int32_t VENDOR_CALL fpm_device_info(char* text) VENDOR_NOTHROW;
-/* ordinal 13: 0 on success */
-int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) VENDOR_NOTHROW;
+#define FPM_SDK_CALL(ordinal, result, name, parameters, arguments) result VENDOR_CALL name parameters VENDOR_NOTHROW;
+#include "readers/fingerprint/fpm_sdk_calls.h"
+#undef FPM_SDK_CALL
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,7 @@
 #include "simulator/card/card_scenario.hpp"
 
+#include "readers/card/usb_sdk.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -9,24 +11,29 @@ namespace sim {
 namespace {
 
 // A constant table, so that loading the simulator cannot throw before the process starts.
-constexpr std::string_view failableCalls[] = {"USB_SDK_Init",           "USB_SDK_EnumDevice", "USB_SDK_Login",
-                                              "USB_SDK_Logout",         "USB_SDK_Cleanup",    "USB_SDK_SetDeviceConfig",
-                                              "USB_SDK_GetDeviceConfig"};
+#define USB_SDK_CALL(result, name, parameters, arguments) #name,
+constexpr std::string_view cardCalls[] = {
+#include "readers/card/usb_sdk_calls.h"
+};
+#undef USB_SDK_CALL
 
-constexpr std::string_view delayableCalls[] = {
-    "USB_SDK_Init",  "USB_SDK_Cleanup", "USB_SDK_GetLastError",    "USB_SDK_GetErrorMsg",    "USB_SDK_EnumDevice",
-    "USB_SDK_Login", "USB_SDK_Logout",  "USB_SDK_SetDeviceConfig", "USB_SDK_GetDeviceConfig"};
+// The calls that report the latest failure, which a scenario cannot make fail themselves. Taking
+// each function's address has the compiler check that it is one of the SDK's calls.
+#define CALL_NAME(call) (static_cast<void>(&(call)), #call)
+constexpr std::string_view errorReports[] = {CALL_NAME(USB_SDK_GetLastError), CALL_NAME(USB_SDK_GetErrorMsg)};
+#undef CALL_NAME
 
 } // namespace
 
 CallNames delayableCardCalls() {
-  return {std::begin(delayableCalls), std::end(delayableCalls)};
+  return {std::begin(cardCalls), std::end(cardCalls)};
 }
 
 namespace {
 
 bool canFail(const std::string& call) {
-  return std::find(std::begin(failableCalls), std::end(failableCalls), call) != std::end(failableCalls);
+  return std::find(std::begin(cardCalls), std::end(cardCalls), call) != std::end(cardCalls) &&
+         std::find(std::begin(errorReports), std::end(errorReports), call) == std::end(errorReports);
 }
 
 /// `error_code N`, `error_text "T"` and `error_text null` and their like for another failure.

@@ -1,5 +1,7 @@
 // A stand-in for the card reader vendor's USB SDK: presents the USB devices of a scenario,
 // answers logins and card reads, and traces every call with the record contents it was given.
+// Each call takes its name for the scenario and the trace from __func__: the name its
+// declaration in readers/card/usb_sdk_calls.h gives it.
 #include "readers/card/usb_sdk.h"
 #include "simulator/card/login_record_scan.hpp"
 #include "simulator/common/process_probe.hpp"
@@ -179,7 +181,7 @@ int VENDOR_CALL USB_SDK_Init(void) noexcept {
     sdk.scenario = sim::readWholeScenario().card;
   } catch (const sim::ScenarioError& error) {
     recordFailure(scenarioErrorCode, error.what());
-    traceCall("USB_SDK_Init scenario_error=" + sim::quoted(error.what()) + result(0));
+    traceCall(std::string(__func__) + " scenario_error=" + sim::quoted(error.what()) + result(0));
     return 0;
   }
   if (!sdk.scenario.logFile.empty()) {
@@ -190,30 +192,30 @@ int VENDOR_CALL USB_SDK_Init(void) noexcept {
     loaded =
         " load_library=" + sim::quoted(sdk.scenario.probeLibrary) + " " + sim::probeLibrary(sdk.scenario.probeLibrary);
   }
-  delay("USB_SDK_Init");
-  const int ready = outcome("USB_SDK_Init");
-  traceCall("USB_SDK_Init" + loaded + result(ready));
+  delay(__func__);
+  const int ready = outcome(__func__);
+  traceCall(std::string(__func__) + loaded + result(ready));
   return ready;
 }
 
 int VENDOR_CALL USB_SDK_Cleanup(void) noexcept {
-  delay("USB_SDK_Cleanup");
-  const int done = outcome("USB_SDK_Cleanup");
+  delay(__func__);
+  const int done = outcome(__func__);
   // Where the tool's output stands when the SDK stops: before or after its document.
-  traceCall("USB_SDK_Cleanup" + sim::standardOutputPosition() + result(done));
+  traceCall(std::string(__func__) + sim::standardOutputPosition() + result(done));
   closeLog();
   return done;
 }
 
 uint32_t VENDOR_CALL USB_SDK_GetLastError(void) noexcept {
-  delay("USB_SDK_GetLastError");
+  delay(__func__);
   const std::uint32_t code = state().lastError;
-  traceCall("USB_SDK_GetLastError -> " + std::to_string(code));
+  traceCall(std::string(__func__) + " -> " + std::to_string(code));
   return code;
 }
 
 const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) noexcept {
-  delay("USB_SDK_GetErrorMsg");
+  delay(__func__);
   SdkState& sdk = state();
   static std::string text;
   const char* answer = nullptr;
@@ -227,13 +229,13 @@ const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) noexcept {
     text = "unknown error code " + std::to_string(code);
     answer = text.c_str();
   }
-  traceCall("USB_SDK_GetErrorMsg code=" + std::to_string(code) + " -> " +
+  traceCall(std::string(__func__) + " code=" + std::to_string(code) + " -> " +
             (answer == nullptr ? std::string("null") : sim::quoted(text)));
   return answer;
 }
 
 int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) noexcept {
-  delay("USB_SDK_EnumDevice");
+  delay(__func__);
   const sim::CardScenario& scenario = state().scenario;
   if (callback != nullptr) {
     for (const sim::SimulatedUsbDevice& device : scenario.devices) {
@@ -248,16 +250,16 @@ int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) noexcep
       callback(&info, user);
     }
   }
-  const int done = outcome("USB_SDK_EnumDevice");
-  traceCall("USB_SDK_EnumDevice callback=" + pointer(reinterpret_cast<const void*>(callback)) +
+  const int done = outcome(__func__);
+  traceCall(std::string(__func__) + " callback=" + pointer(reinterpret_cast<const void*>(callback)) +
             " user=" + pointer(user) + " devices=" + std::to_string(scenario.devices.size()) + result(done));
   return done;
 }
 
 int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResult) noexcept {
-  delay("USB_SDK_Login");
+  delay(__func__);
   const sim::CardScenario& scenario = state().scenario;
-  std::string line = "USB_SDK_Login";
+  std::string line = __func__;
   bool accepted = info != nullptr && loginResult != nullptr;
   if (info == nullptr) {
     line += " info=null";
@@ -281,7 +283,7 @@ int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResul
   }
 
   std::int32_t handle = scenario.loginHandle;
-  if (failing("USB_SDK_Login")) {
+  if (failing(__func__)) {
     handle = -1;
   } else if (info != nullptr && !attached(*info)) {
     recordScenarioError(scenario.noDevice, std::string());
@@ -290,35 +292,35 @@ int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* loginResul
     recordFailure(refusedLoginCode, "the reader refused the user name or password");
     handle = -1;
   } else if (handle < 0) {
-    recordScenarioFailure("USB_SDK_Login");
+    recordScenarioFailure(__func__);
   }
   traceCall(line + result(handle));
   return handle;
 }
 
 int VENDOR_CALL USB_SDK_Logout(int32_t handle) noexcept {
-  delay("USB_SDK_Logout");
-  const int done = outcome("USB_SDK_Logout");
-  traceCall("USB_SDK_Logout handle=" + std::to_string(handle) + result(done));
+  delay(__func__);
+  const int done = outcome(__func__);
+  traceCall(std::string(__func__) + " handle=" + std::to_string(handle) + result(done));
   return done;
 }
 
 int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
                                         UsbConfigOutput* output) noexcept {
-  delay("USB_SDK_SetDeviceConfig");
-  const int done = outcome("USB_SDK_SetDeviceConfig");
-  traceCall("USB_SDK_SetDeviceConfig handle=" + std::to_string(handle) + " command=" + std::to_string(command) +
+  delay(__func__);
+  const int done = outcome(__func__);
+  traceCall(std::string(__func__) + " handle=" + std::to_string(handle) + " command=" + std::to_string(command) +
             describeInput(command, input) + describeOutput(output) + result(done));
   return done;
 }
 
 int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
                                         UsbConfigOutput* output) noexcept {
-  delay("USB_SDK_GetDeviceConfig");
-  const std::string line = "USB_SDK_GetDeviceConfig handle=" + std::to_string(handle) +
+  delay(__func__);
+  const std::string line = std::string(__func__) + " handle=" + std::to_string(handle) +
                            " command=" + std::to_string(command) + describeInput(command, input) +
                            describeOutput(output);
-  const int done = outcome("USB_SDK_GetDeviceConfig");
+  const int done = outcome(__func__);
   if (done != 0 && command == USB_COMMAND_READ_CARD && output != nullptr && output->outputBuffer != nullptr &&
       output->outputSize >= sizeof(UsbCardInfo)) {
     std::memcpy(static_cast<std::uint8_t*>(output->outputBuffer) + 6, state().scenario.cardValue, 4);

@@ -9,8 +9,12 @@
 namespace sim {
 namespace {
 
-constexpr std::string_view delayableCalls[] = {"fpm_open",         "fpm_device_info", "fpm_set_collect_times",
-                                               "fpm_set_callback", "fpm_enrol",       "fpm_template_quality"};
+// A constant table, so that loading the simulator cannot throw before the process starts.
+#define FPM_SDK_CALL(ordinal, result, name, parameters, arguments) #name,
+constexpr std::string_view delayableCalls[] = {
+#include "readers/fingerprint/fpm_sdk_calls.h"
+};
+#undef FPM_SDK_CALL
 
 } // namespace
 

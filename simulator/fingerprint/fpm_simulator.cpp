@@ -1,5 +1,7 @@
 // A stand-in for the fingerprint module SDK: one module whose answers come from the scenario,
 // read again at every fpm_open, and a trace line for every call and every progress callback.
+// Each call takes its name for the scenario and the trace from __func__: the name its
+// declaration in readers/fingerprint/fpm_sdk_calls.h gives it.
 #include "readers/fingerprint/fpm_sdk.h"
 #include "simulator/common/trace.hpp"
 #include "simulator/whole_scenario.hpp"
@@ -49,18 +51,18 @@ int32_t VENDOR_CALL fpm_open(void) noexcept {
     module.scenario = sim::readWholeScenario().fingerprint;
   } catch (const sim::ScenarioError& error) {
     module.scenarioBroken = true;
-    sim::trace("fpm_open scenario_error=" + sim::quoted(error.what()) + result(refused));
+    sim::trace(std::string(__func__) + " scenario_error=" + sim::quoted(error.what()) + result(refused));
     return refused;
   }
-  delay("fpm_open");
-  sim::trace("fpm_open" + result(module.scenario.openResult));
+  delay(__func__);
+  sim::trace(std::string(__func__) + result(module.scenario.openResult));
   return module.scenario.openResult;
 }
 
 int32_t VENDOR_CALL fpm_device_info(char* text) noexcept {
-  delay("fpm_device_info");
+  delay(__func__);
   const ModuleState& module = state();
-  std::string line = "fpm_device_info text=" + pointer(text);
+  std::string line = std::string(__func__) + " text=" + pointer(text);
   if (text == nullptr || module.scenarioBroken) {
     sim::trace(line + result(refused));
     return refused;
@@ -77,18 +79,18 @@ int32_t VENDOR_CALL fpm_device_info(char* text) noexcept {
 }
 
 int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) noexcept {
-  delay("fpm_set_collect_times");
+  delay(__func__);
   ModuleState& module = state();
   const std::int32_t answer = module.scenarioBroken ? refused : module.scenario.setCollectTimesResult;
   if (answer == 0) {
     module.collectTimes = times;
   }
-  sim::trace("fpm_set_collect_times times=" + std::to_string(times) + result(answer));
+  sim::trace(std::string(__func__) + " times=" + std::to_string(times) + result(answer));
   return answer;
 }
 
 int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) noexcept {
-  delay("fpm_set_callback");
+  delay(__func__);
   ModuleState& module = state();
   std::int32_t answer = refused;
   if (callback != nullptr && !module.scenarioBroken) {
@@ -96,14 +98,14 @@ int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) noexcept {
     module.callback = callback;
     answer = module.scenario.setCallbackResult;
   }
-  sim::trace("fpm_set_callback callback=" + pointer(reinterpret_cast<const void*>(callback)) + result(answer));
+  sim::trace(std::string(__func__) + " callback=" + pointer(reinterpret_cast<const void*>(callback)) + result(answer));
   return answer;
 }
 
 int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) noexcept {
-  delay("fpm_enrol");
+  delay(__func__);
   ModuleState& module = state();
-  std::string line = "fpm_enrol template=" + pointer(templateBuffer);
+  std::string line = std::string(__func__) + " template=" + pointer(templateBuffer);
   if (templateBuffer == nullptr || module.scenarioBroken) {
     sim::trace(line + result(refused));
     return refused;
@@ -127,9 +129,9 @@ int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) noexcept {
 }
 
 int32_t VENDOR_CALL fpm_template_quality(const uint8_t* templateBuffer) noexcept {
-  delay("fpm_template_quality");
+  delay(__func__);
   const ModuleState& module = state();
-  std::string line = "fpm_template_quality template=" + pointer(templateBuffer);
+  std::string line = std::string(__func__) + " template=" + pointer(templateBuffer);
   if (templateBuffer == nullptr || module.scenarioBroken) {
     sim::trace(line + result(refused));
     return refused;

@@ -88,16 +88,6 @@ void* allocate(std::size_t size, std::size_t alignment = 0) {
   return address;
 }
 
-/// Calls the SDK function `name` of the library behind this one, outside the count.
-template <typename Result, typename... Arguments> Result vendorCall(const char* name, Arguments... arguments) {
-  ++vendorDepth;
-  using Function = Result(VENDOR_CALL*)(Arguments...) noexcept;
-  const auto next = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-  const Result result = next(arguments...);
-  --vendorDepth;
-  return result;
-}
-
 UsbEnumCallback toolCallback = nullptr;
 
 void VENDOR_CALL countedCallback(UsbDeviceInfo* info, void* user) noexcept {
@@ -105,6 +95,31 @@ void VENDOR_CALL countedCallback(UsbDeviceInfo* info, void* user) noexcept {
   toolCallback(info, user);
   ++vendorDepth;
 }
+
+/// An argument as the SDK behind this library gets it: the tool's enumeration callback through
+/// countedCallback, which counts what the callback allocates; any other as it is.
+template <typename Argument> Argument passedOn(Argument argument) {
+  return argument;
+}
+UsbEnumCallback passedOn(UsbEnumCallback callback) {
+  toolCallback = callback;
+  return callback != nullptr ? countedCallback : nullptr;
+}
+
+/// Calls the SDK function `name`, of type `Function`, of the library behind this one, outside
+/// the count.
+template <typename Function> struct NextCall;
+template <typename Result, typename... Arguments> struct NextCall<Result(VENDOR_CALL*)(Arguments...) noexcept> {
+  const char* name;
+
+  Result operator()(Arguments... arguments) const {
+    ++vendorDepth;
+    const auto next = reinterpret_cast<Result(VENDOR_CALL*)(Arguments...) noexcept>(dlsym(RTLD_NEXT, name));
+    const Result result = next(passedOn(arguments)...);
+    --vendorDepth;
+    return result;
+  }
+};
 
 } // namespace
 
@@ -143,54 +158,19 @@ void* realloc(void* address, std::size_t size) {
   return __libc_realloc(address, size);
 }
 
-int VENDOR_CALL USB_SDK_Init(void) noexcept {
-  return vendorCall<int>("USB_SDK_Init");
-}
-int VENDOR_CALL USB_SDK_Cleanup(void) noexcept {
-  return vendorCall<int>("USB_SDK_Cleanup");
-}
-uint32_t VENDOR_CALL USB_SDK_GetLastError(void) noexcept {
-  return vendorCall<uint32_t>("USB_SDK_GetLastError");
-}
-const char* VENDOR_CALL USB_SDK_GetErrorMsg(uint32_t code) noexcept {
-  return vendorCall<const char*>("USB_SDK_GetErrorMsg", code);
-}
-int VENDOR_CALL USB_SDK_EnumDevice(UsbEnumCallback callback, void* user) noexcept {
-  toolCallback = callback;
-  return vendorCall<int>("USB_SDK_EnumDevice", callback != nullptr ? countedCallback : nullptr, user);
-}
-int32_t VENDOR_CALL USB_SDK_Login(UsbLoginInfo* info, UsbLoginResult* result) noexcept {
-  return vendorCall<int32_t>("USB_SDK_Login", info, result);
-}
-int VENDOR_CALL USB_SDK_Logout(int32_t handle) noexcept {
-  return vendorCall<int>("USB_SDK_Logout", handle);
-}
-int VENDOR_CALL USB_SDK_SetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
-                                        UsbConfigOutput* output) noexcept {
-  return vendorCall<int>("USB_SDK_SetDeviceConfig", handle, command, input, output);
-}
-int VENDOR_CALL USB_SDK_GetDeviceConfig(int32_t handle, uint32_t command, UsbConfigInput* input,
-                                        UsbConfigOutput* output) noexcept {
-  return vendorCall<int>("USB_SDK_GetDeviceConfig", handle, command, input, output);
-}
-int32_t VENDOR_CALL fpm_open(void) noexcept {
-  return vendorCall<int32_t>("fpm_open");
-}
-int32_t VENDOR_CALL fpm_set_callback(FpmCallback callback) noexcept {
-  return vendorCall<int32_t>("fpm_set_callback", callback);
-}
-int32_t VENDOR_CALL fpm_enrol(uint8_t* templateBuffer) noexcept {
-  return vendorCall<int32_t>("fpm_enrol", templateBuffer);
-}
-int32_t VENDOR_CALL fpm_template_quality(const uint8_t* templateBuffer) noexcept {
-  return vendorCall<int32_t>("fpm_template_quality", templateBuffer);
-}
-int32_t VENDOR_CALL fpm_device_info(char* text) noexcept {
-  return vendorCall<int32_t>("fpm_device_info", text);
-}
-int32_t VENDOR_CALL fpm_set_collect_times(uint32_t times) noexcept {
-  return vendorCall<int32_t>("fpm_set_collect_times", times);
-}
+// Every SDK call, passed on to the library behind this one. `arguments` is a parenthesised list
+// already: the call's argument list.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define USB_SDK_CALL(result, name, parameters, arguments)                                                              \
+  result VENDOR_CALL name parameters noexcept {                                                                        \
+    return NextCall<decltype(&(name))>{#name} arguments;                                                               \
+  }
+// NOLINTEND(bugprone-macro-parentheses)
+#define FPM_SDK_CALL(ordinal, result, name, parameters, arguments) USB_SDK_CALL(result, name, parameters, arguments)
+#include "readers/card/usb_sdk_calls.h"
+#include "readers/fingerprint/fpm_sdk_calls.h"
+#undef FPM_SDK_CALL
+#undef USB_SDK_CALL
 
 } // extern "C"
 

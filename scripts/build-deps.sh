@@ -76,13 +76,14 @@ SCRIPT=$(readlink -f "${BASH_SOURCE[0]}")
 REPO=$(cd "$(dirname "$SCRIPT")/.." && pwd -P)
 . "$REPO/scripts/lib/pins.sh"
 RECORD_TOOL=$REPO/scripts/release/dependency_record.py
+DEBIAN_SOURCES=$REPO/scripts/release/debian_sources.py
 BOOST_TEMPLATES=("$REPO/cmake/deps/BoostConfig.cmake.in" "$REPO/cmake/deps/BoostConfigVersion.cmake.in")
 INSTALL_PREFIX=/opt/enrolment-reader-deps/$TARGET
 MAPPED_WORK=/usr/src/enrolment-reader-deps
 
 pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 
-KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "${BOOST_TEMPLATES[@]}")
+KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "$DEBIAN_SOURCES" "${BOOST_TEMPLATES[@]}")
 TOOLCHAIN_ARGS=()
 if [ "$WINDOWS" = 1 ]; then
   TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
@@ -101,7 +102,7 @@ if [ "$WINDOWS" = 1 ]; then
   OPTIMIZE=-Os
 else
   CXX=g++
-  AR=ar
+  AR="ar"
   COMPILER_PACKAGE=g++-$(g++ -dumpversion | cut -d. -f1)
   SIZEOF_VOID_P=8
   [ "$(gcc -dumpmachine)" = "$TARGET" ] || die "the native compiler does not build for $TARGET"
@@ -247,22 +248,19 @@ component_end() {  # source-package version
 # --- sources -------------------------------------------------------------------------------
 # Fetched once per version into the cache (all targets share them), checked at every use, kept
 # in every prefix.
-dsc_checksums() {  # .dsc -> "sha256  file" for each file its Checksums-Sha256 field lists
-  sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\)$/\1  \2/p' "$1"
-}
-dsc_files() {  # .dsc -> it and the files it lists, by name
-  basename "$1"
-  dsc_checksums "$1" | cut -d' ' -f3-
-}
+# Versions and .dsc files as Debian's python3-debian reads them (upstream-version, dsc-checksums,
+# dsc-files, source-dscs).
+debian_sources() { /usr/bin/python3 -B "$DEBIAN_SOURCES" "$@" || die "debian_sources.py $1 failed"; }
 # A .dsc with the pinned SHA-256, and beside it every file it lists, with the SHA-256 it gives.
 verify_source() {  # .dsc sha256
-  local dsc=$1 pinned=$2 actual mismatches
+  local dsc=$1 pinned=$2 actual checksums mismatches
   [ -f "$dsc" ] || die "$dsc not found"
   actual=$(sha256sum "$dsc" | cut -d' ' -f1)
   [ "$actual" = "$pinned" ] \
     || die "$(basename "$dsc") has the SHA-256 $actual, but $PINS_FILE pins $pinned: not the pinned source"
-  [ -n "$(dsc_checksums "$dsc")" ] || die "$(basename "$dsc") lists no SHA-256 checksums"
-  mismatches=$(dsc_checksums "$dsc" | { (cd "$(dirname "$dsc")" && sha256sum --strict -c - 2>&1) || true; } \
+  checksums=$(debian_sources dsc-checksums "$dsc")
+  [ -n "$checksums" ] || die "$(basename "$dsc") lists no SHA-256 checksums"
+  mismatches=$( { (cd "$(dirname "$dsc")" && sha256sum --strict -c - 2>&1) || true; } <<<"$checksums" \
     | grep -v ': OK$' || true)
   [ -z "$mismatches" ] || die "files of $(basename "$dsc") that are missing or differ from its checksums: ${mismatches//$'\n'/; }"
 }
@@ -284,14 +282,15 @@ third_party_sources() {
 download_source() {  # name version dsc -> its files in $WORK/dl
   local name=$1 version=$2 dsc=$3 known
   if [ -n "$THIRD_PARTY" ]; then
-    local from
+    local from files
     from=$(third_party_sources)
     [ -f "$from/$dsc" ] || die "$name $version, which $PINS_FILE pins, is not in the third-party source archive $THIRD_PARTY (no sources/$dsc): use the archive of a release built with these pins"
-    dsc_files "$from/$dsc" | (cd "$from" && xargs cp -t "$WORK/dl") 2>>"$LOG" \
+    files=$(debian_sources dsc-files "$from/$dsc")
+    (cd "$from" && xargs cp -t "$WORK/dl") <<<"$files" 2>>"$LOG" \
       || die "the third-party source archive $THIRD_PARTY lacks files of $dsc"
     return
   fi
-  known=$(apt-cache showsrc --only-source "$name" 2>/dev/null | sed -n 's/^Version: //p' | sort -u | tr '\n' ' ')
+  known=$(apt-cache showsrc --only-source "$name" 2>/dev/null | debian_sources source-dscs | cut -d' ' -f1 | sort -u | tr '\n' ' ')
   [ -n "$known" ] || die "$name $version cannot be had: apt knows no source package $name (no deb-src entry: run scripts/install-deps.sh --release). Or build from a release's third-party source archive: ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE"
   case " $known" in
     *" $version "*) ;;
@@ -321,7 +320,7 @@ fetch_source() {  # name version -> unpacked dir in $WORK/src/<name>
     fi
   ) 8>"$CACHE/.sources.lock"
   verify_source "$store/$dsc" "$pinned"
-  dsc_files "$store/$dsc" >"$WORK/files-$name"
+  debian_sources dsc-files "$store/$dsc" >"$WORK/files-$name"
   mkdir -p "$META/sources"
   local file
   while read -r file; do
@@ -380,6 +379,7 @@ BOOST_CXXFLAGS=(-DBOOST_ALL_NO_LIB -DNDEBUG "$OPTIMIZE" -std=c++17 "$PREFIX_MAP"
 # The include list is long and mechanical: record it by its rule.
 COMMANDS+=("$(recorded "$CXX" -DBOOST_ALL_NO_LIB -DNDEBUG "$OPTIMIZE" -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}") -I<source>/boost1.74/libs/*/include -I<source>/boost1.74/libs/numeric/*/include -c <source>/boost1.74/libs/program_options/src/FILE.cpp -o <build>/boost/FILE.o   # for each FILE")
 export CXX BOBJ
+# shellcheck disable=SC2016 # the inner shell expands them
 printf '%s\0' "$BSRC"/libs/program_options/src/*.cpp \
   | xargs -0 -P "$JOBS" -I{} sh -c 'f=$1; shift; b=$(basename "$f" .cpp);
       exec "$CXX" "$@" -MD -MF "$BOBJ/dep/$b.d" -c "$f" -o "$BOBJ/$b.o"' sh {} "${BOOST_CXXFLAGS[@]}" \
@@ -406,7 +406,7 @@ sed -e 's/\\$//' -e 's/^[^:]*://' "$BOBJ"/dep/*.d | tr ' ' '\n' \
 # boost/config picks its compiler and platform headers by macro: keep all of them.
 cp -r "$BSRC/libs/config/include/boost/config" "$BSRC/libs/config/include/boost/config.hpp" "$DEST/include/boost/"
 [ -f "$DEST/include/boost/program_options.hpp" ] || die "boost headers were not traced"
-BOOST_UPSTREAM=${BOOST_VER%%+*}
+BOOST_UPSTREAM=$(debian_sources upstream-version "$BOOST_VER")
 IFS=. read -r BOOST_MAJOR BOOST_MINOR BOOST_PATCH <<<"$BOOST_UPSTREAM"
 BOOST_CMAKE_DIR=$DEST/lib/cmake/Boost-$BOOST_UPSTREAM
 mkdir -p "$BOOST_CMAKE_DIR"

@@ -4,5 +4,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. "$root/scripts/lib/source-files.sh"
-project_c_sources "$root" | xargs -0 clang-format-14 --dry-run --Werror
+/usr/bin/python3 -B "$root/scripts/lib/project_files.py" "$root" --untracked --kind c |
+  xargs -0 clang-format-14 --dry-run --Werror

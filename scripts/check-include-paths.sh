@@ -6,9 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. "$root/scripts/lib/source-files.sh"
+mapfile -d '' -t files < <(/usr/bin/python3 -B "$root/scripts/lib/project_files.py" "$root" --untracked --kind c)
+wait $! || { echo "check-include-paths: cannot list the project's files" >&2; exit 1; }
 status=0
-while IFS= read -r -d '' file; do
+for file in "${files[@]}"; do
   while IFS=: read -r line path; do
     case "/$path/" in
       */../* | */./*) ;;
@@ -18,5 +19,5 @@ while IFS= read -r -d '' file; do
     status=1
   done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
              sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/')
-done < <(project_c_sources "$root")
+done
 exit $status

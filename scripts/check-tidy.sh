@@ -38,6 +38,7 @@ if [ -n "$target" ]; then
   done < <(echo | "$compiler" -xc++ -E -v - 2>&1 | sed -n 's#^ \(/.*/c++[^ ]*\)$#\1#p')
 fi
 
+# shellcheck disable=SC2016 # the $ stands in the pattern: an end of line to escape
 headers="^$(printf '%s' "$root" | sed 's/[.[\*^$()+?{|]/\\&/g')/(app|readers|simulator|tests)/"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -20,7 +20,7 @@ done
 
 ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
   libjsoncpp-dev libboost-program-options-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
-  python3-jsonschema gnupg \
+  python3-jsonschema python3-debian gnupg shellcheck \
   clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
 # The runtimes of the example clients (examples/), which the tests run against the build.
 ensure_packages jq nodejs mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil

@@ -108,7 +108,8 @@ mkdir -p "$work/sources"
   --version "$version" --commit "$commit" --source-date-epoch "$SOURCE_DATE_EPOCH" "${deps_args[@]}" \
   --output "$dist" >/dev/null
 
-(cd "$dist" && LC_ALL=C ls | grep -v '^SHA256SUMS$' | xargs sha256sum >SHA256SUMS)
+# SHA256SUMS: every other artefact, in the C locale's order.
+(cd "$dist" && export LC_ALL=C && artefacts=(*) && sha256sum "${artefacts[@]}" >SHA256SUMS)
 # SHA256SUMS.asc, with the key that ENROLMENT_READER_SIGNING_KEY names (none without it).
 "$release/sign-checksums.sh" "$dist"
 echo "release in $dist:" >&2

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks formatting, include paths and clang-tidy, builds everything and
-# runs every test: the Linux build (unit, driver and end-to-end tests, the forbidden include
-# probes, the allocation sweep), the same under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the fuzz targets for a fixed number of runs, both Windows builds, whose end-to-end suite and
-# binary checks run under Wine, the Linux release binary, whose end-to-end suite and binary checks
-# run natively, and the release packages, built twice and compared, and the checks of the pinned
-# sources; first, that the install scripts need no root when everything is there.
+# Installs what is missing, checks formatting, include paths, the shell scripts (shellcheck) and
+# clang-tidy, builds everything and runs every test: the Linux build (unit, driver and end-to-end
+# tests, the forbidden include probes, the allocation sweep), the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets for a fixed number of runs, both Windows builds,
+# whose end-to-end suite and binary checks run under Wine, the Linux release binary, whose
+# end-to-end suite and binary checks run natively, and the release packages, built twice and
+# compared, and the tests of the pinned sources; first, that the install scripts need no root
+# when everything is there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh" --windows --release
-"$root/scripts/check-unprivileged-setup.sh"
+"$root/tests/scripts/unprivileged_setup_test.sh"
 "$root/scripts/check-format.sh"
 "$root/scripts/check-include-paths.sh"
+"$root/scripts/check-shell-scripts.sh"
 
 cmake --workflow --preset default
 "$root/scripts/check-tidy.sh" build/default
@@ -25,4 +27,4 @@ ctest --preset windows
 "$root/scripts/build-linux-release.sh"
 ctest --preset linux-release
 "$root/scripts/test-release.sh"
-"$root/scripts/check-pinned-sources.sh" "$root"/dist/enrolment-reader-*-third-party-source.tar.gz
+"$root/tests/scripts/pinned_sources_test.sh" "$root"/dist/enrolment-reader-*-third-party-source.tar.gz

@@ -19,13 +19,10 @@ for name in "${!wanted[@]}"; do
   [ -n "$(pinned_version "$name")" ] || die "$name is not among the pinned packages ($PINS_FILE)"
 done
 
-# "version sha256" of each .dsc that apt's source lists name for a package.
+# "version sha256" of each .dsc that apt's source lists name for a package, the highest version
+# first.
 dsc_digests() {
-  apt-cache showsrc --only-source "$1" 2>/dev/null | awk '
-    /^Version:/ { version = $2 }
-    /^Checksums-Sha256:/ { inside = 1; next }
-    inside && /^ / { if ($3 ~ /\.dsc$/) print version, $1; next }
-    { inside = 0 }'
+  apt-cache showsrc --only-source "$1" 2>/dev/null | /usr/bin/python3 -B "$here/release/debian_sources.py" source-dscs
 }
 
 new=$(mktemp)
@@ -34,12 +31,7 @@ grep '^#' "$PINS_FILE" >"$new"
 while read -r name old_version old_digest; do
   digests=$(dsc_digests "$name")
   [ -n "$digests" ] || die "apt knows no source package $name (deb-src entry? apt-get update?)"
-  version=${wanted[$name]:-}
-  if [ -z "$version" ]; then
-    while read -r v _; do
-      if [ -z "$version" ] || dpkg --compare-versions "$v" gt "$version"; then version=$v; fi
-    done <<<"$digests"
-  fi
+  version=${wanted[$name]:-${digests%% *}}
   digest=$(printf '%s\n' "$digests" | awk -v v="$version" '$1 == v { print $2; exit }')
   [ -n "$digest" ] || die "apt knows $name only in $(printf '%s\n' "$digests" | awk '{print $1}' | tr '\n' ' ')- not $version"
   [ "$version" = "$old_version" ] && [ "$digest" = "$old_digest" ] \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the build scripts for the build trees of the presets.
 
 # Prints --fresh when the build tree at $1 was configured against another dependency prefix than

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The pass/fail harness of the check scripts (source it; it defines functions only). Each check
 # counts as passed or failed and says "FAIL name" with what it found; checks_done prints
 # "N passed, M failed" and returns 1 when one failed.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # For tests that show a build needs no package source (source it; it defines functions only).
 # apt_unavailable FOLDER puts an apt-get, apt-cache and apt first on the PATH that record their
 # call in FOLDER/apt-calls and fail, and points APT_CONFIG at a configuration with no source

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Package checks shared by the install scripts (source it; it defines functions only).
 # Everything is checked as the calling user; root (directly or through sudo) is asked for only
 # to change something, and a user who is neither root nor has sudo gets told what is missing.

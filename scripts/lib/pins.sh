@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Reads scripts/pinned-sources.txt: "source-package version sha256-of-the-dsc" a line, '#' starts
 # a comment. Source it; it defines functions only.
 PINS_FILE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)/pinned-sources.txt

@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # The version and identity of the sources at a folder, as the build reads them (source it; it
 # defines a function only). cmake/SourceIdentity.cmake is the one reader of both.
 
+# shellcheck disable=SC2034 # the caller reads them
 # Sets source_version, source_commit ("unknown" when it cannot be told), source_date_epoch
 # (empty then) and source_unknown_because (why, or empty).
 read_source_identity() {  # source-dir

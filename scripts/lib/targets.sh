@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The release targets (source it; it defines functions only). A target is named as its CMake
 # preset and its build folder, build/<target>; scripts/build-deps.sh builds its dependencies for
 # its GNU triple, and the preset finds them through its environment variable.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers of the scripts that run the Windows builds under Wine.
 
 # The Wine loader that starts a program of ARCH (i686 or x86_64): Debian's 32-bit and 64-bit

@@ -7,6 +7,7 @@ import os
 import subprocess
 from dataclasses import dataclass, field
 
+from debian_sources import upstream_version
 from dependency_record import read_record
 
 # The Debian release that the components come from, as package URLs name it.
@@ -83,14 +84,7 @@ def _installed_source(package):
     output = subprocess.run(["dpkg-query", "-W", "-f", fields, package], check=True,
                             capture_output=True, text=True).stdout
     source, source_version, _, version = output.split("\t")
-    return source, source_version, version, upstream_of(version)
-
-
-def upstream_of(version):
-    """The upstream part of a Debian version: gcc-mingw-w64's binary packages are versioned
-    12.2.0-14+deb12u1+25.2+b1 (GCC 12.2.0), its source package 25.2."""
-    version = version.split(":", 1)[-1]
-    return version.rsplit("-", 1)[0] if "-" in version else version
+    return source, source_version, version, upstream_version(version)
 
 
 def _is_inside(path, folder):

@@ -15,8 +15,9 @@ Paths are relative to the prefix. FILE collects the components between the two s
 import argparse
 import json
 import os
-import re
 import sys
+
+from debian_sources import upstream_version
 
 MANIFEST = "share/enrolment-reader-deps/components.json"
 FORMAT = 1
@@ -25,14 +26,6 @@ COPYRIGHT_FOLDER = "share/enrolment-reader-deps/copyright"
 
 class RecordError(Exception):
     pass
-
-
-def upstream_version(version):
-    """The upstream part of a Debian version: no epoch, no revision, no repack suffix."""
-    upstream = version.split(":", 1)[-1]
-    if "-" in upstream:
-        upstream = upstream.rsplit("-", 1)[0]
-    return re.split(r"\+(?:dfsg|ds)", upstream, maxsplit=1)[0]
 
 
 def read_record(prefix):

@@ -9,32 +9,14 @@
   exact build commands)."""
 import argparse
 import os
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, os.pardir, "lib")]
 
-from archives import list_files, write_tar_gz  # noqa: E402
+from archives import write_tar_gz  # noqa: E402
 from dependency_record import MANIFEST, read_record  # noqa: E402
-
-IDENTITY = "source-identity.txt"
-NOT_SOURCES = ("build/", "dist/", ".git/")
-
-
-def project_files(source_dir):
-    """The files git tracks (as they are in the working tree), or, in an unpacked source archive,
-    every file but build results."""
-    # Only a checkout asks git, so an unpacked source archive needs no git installed.
-    result = None
-    if os.path.exists(os.path.join(source_dir, ".git")):
-        result = subprocess.run(["git", "-C", source_dir, "ls-files", "-z"], capture_output=True, check=False)
-    if result is not None and result.returncode == 0:
-        files = [name for name in result.stdout.decode().split("\0") if name]
-    else:
-        files = [name for name in list_files(source_dir)
-                 if not name.startswith(NOT_SOURCES) and name not in (IDENTITY, ".git")
-                 and "__pycache__/" not in name]
-    return [name for name in files if os.path.isfile(os.path.join(source_dir, name))]
+from project_files import IDENTITY, project_files  # noqa: E402
 
 
 def main():
@@ -69,8 +51,7 @@ def main():
             for relative in component["source_files"]:
                 sources.setdefault(os.path.basename(relative), os.path.join(prefix, relative))
     third_party += [(f"sources/{name}", path) for name, path in sorted(sources.items())]
-    third_party.append(("README.txt", os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                  "third-party-source-readme.txt")))
+    third_party.append(("README.txt", os.path.join(HERE, "third-party-source-readme.txt")))
     third_party_archive = os.path.join(arguments.output, f"{top}-third-party-source.tar.gz")
     write_tar_gz(empty_folder, third_party_archive, epoch, top_folder=f"{top}-third-party-source", extra_files=third_party)
     print(third_party_archive)

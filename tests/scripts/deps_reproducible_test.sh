@@ -6,10 +6,10 @@
 # cache and compares them with those of this checkout's build folders (all but the test-only probe DLL).
 # Run by hand (it builds everything twice: about 15 minutes on 2 cores); the usual builds must
 # have run first (scripts/build-windows.sh, scripts/build-linux-release.sh).
-# Usage: check-deps-reproducible.sh [TARGET...]   (windows-i686, windows-x86_64, linux-release, or
+# Usage: deps_reproducible_test.sh [TARGET...]   (windows-i686, windows-x86_64, linux-release, or
 #   their triples; default: all three)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd -P)
+root=$(cd "$(dirname "$0")/../.." && pwd -P)
 . "$root/scripts/lib/checks.sh"
 . "$root/scripts/lib/targets.sh"
 . "$root/scripts/lib/source-identity.sh"
@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
 done
 
 # The checkout as it stands (tracked files, with their uncommitted changes), elsewhere.
-(cd "$root" && git ls-files -z | tar --null -T - -c) | tar -x -C "$other/checkout"
+/usr/bin/python3 -B "$root/scripts/lib/project_files.py" "$root" | tar -C "$root" --null -T - -c | tar -x -C "$other/checkout"
 # Without git metadata the copy names its commit as a source archive does.
 read_source_identity "$root" || { echo "cannot tell the commit of $root: $source_unknown_because" >&2; exit 1; }
 printf 'commit=%s\nsource_date_epoch=%s\nversion=%s\n' "$source_commit" "$source_date_epoch" "$source_version" \

@@ -8,24 +8,16 @@ import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+RELEASE_TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "scripts", "release")
+sys.path.insert(0, RELEASE_TOOLS)
 
-from dependency_record import MANIFEST, RecordError, read_record, upstream_version  # noqa: E402
+from dependency_record import MANIFEST, RecordError, read_record  # noqa: E402
 
-TOOL = os.path.join(HERE, "dependency_record.py")
+TOOL = os.path.join(RELEASE_TOOLS, "dependency_record.py")
 
 
 def run_tool(*arguments):
     return subprocess.run([sys.executable, TOOL, *arguments], capture_output=True, text=True)
-
-
-class UpstreamVersionTest(unittest.TestCase):
-    def test_the_upstream_part_of_debian_versions(self):
-        for version, upstream in [("1.9.5-4", "1.9.5"), ("1.74.0+ds1-21", "1.74.0"),
-                                  ("2.4.1+dfsg-2+deb12u1", "2.4.1"), ("2:1.2-3-4", "1.2-3"),
-                                  ("25.2", "25.2")]:
-            self.assertEqual(upstream_version(version), upstream, version)
 
 
 class RecordTest(unittest.TestCase):
@@ -38,9 +30,9 @@ class RecordTest(unittest.TestCase):
     def tearDown(self):
         self.folder.cleanup()
 
-    def add(self, name, *options):
+    def add(self, name, *options, version="1.0-1"):
         return run_tool("add-component", "--record", self.partial, "--source-package", name,
-                        "--version", "1.0-1", *options)
+                        "--version", version, *options)
 
     def write(self):
         return run_tool("write", "--record", self.partial, "--output", os.path.join(self.prefix, MANIFEST),
@@ -52,7 +44,8 @@ class RecordTest(unittest.TestCase):
         command = "cmake -S <source> '-DCMAKE_C_FLAGS=-O2 \"x\"' --build <build>"
         self.assertEqual(self.add("first", "--source-file=sources/first_1.0-1.dsc", f"--build-command={command}",
                                   "--archive=lib/libfirst.a").returncode, 0)
-        self.assertEqual(self.add("second", "--archive=lib/libsecond.a", "--object=lib/start.o").returncode, 0)
+        self.assertEqual(self.add("second", "--archive=lib/libsecond.a", "--object=lib/start.o",
+                                  version="1.74.0+ds1-21").returncode, 0)
         self.assertEqual(self.write().returncode, 0)
         record = read_record(self.prefix)
         self.assertEqual(record["toolchain"]["cflags"], "-ffile-prefix-map=/w=/m -fPIC")
@@ -62,6 +55,8 @@ class RecordTest(unittest.TestCase):
         self.assertEqual(first["source_files"], ["sources/first_1.0-1.dsc"])
         self.assertEqual(first["copyright"], "share/enrolment-reader-deps/copyright/first")
         self.assertEqual((second["objects"], second["build_commands"]), (["lib/start.o"], []))
+        # The upstream version of a repacked tarball, as the notices print it.
+        self.assertEqual((first["upstream_version"], second["upstream_version"]), ("1.0", "1.74.0"))
 
     def test_a_package_recorded_twice_fails(self):
         self.assertEqual(self.add("first", "--archive=lib/a.a").returncode, 0)

@@ -4,7 +4,7 @@
 # they must succeed without it. Then asks the package helper for a package that is not
 # installed: with that sudo it must fail, and with no sudo at all it must say what is missing.
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/lib/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,6 +34,7 @@ check_run "install-deps.sh --windows --release as $(as_user "$PATH" id -un)" 0 \
 check_run "install-windows-toolchain.sh" 0 as_user "$work/bin:$PATH" "$work/scripts/install-windows-toolchain.sh"
 check "sudo never called" "$(cat "$work/sudo-calls")" ""
 
+# shellcheck disable=SC2016 # expanded by the shell that runs it
 missing='. "$1/scripts/lib/packages.sh"; ensure_packages enrolment-reader-no-such-package'
 check_run "a missing package with a failing sudo" fail as_user "$work/bin:$PATH" bash -c "$missing" sh "$work"
 check_contains "the failing sudo was asked" "$(cat "$work/sudo-calls")" 'apt-get.*install.*enrolment-reader-no-such-package'

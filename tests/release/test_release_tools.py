@@ -1,26 +1,32 @@
 #!/usr/bin/python3
 """Unit tests of the release tools on small fixtures: the link map reader, the tracing of linked
 inputs to Debian packages, the licences of a copyright file through the table, the notices, the
-SPDX document and its check, and the deterministic archives."""
+SPDX document and its check, the deterministic archives, and Debian's versions and source
+packages as the dependency script and the release tools read them."""
 import json
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
 from unittest import mock
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "scripts")
+RELEASE_TOOLS = os.path.join(SCRIPTS, "release")
+sys.path[:0] = [RELEASE_TOOLS, os.path.join(SCRIPTS, "lib")]
 
 import components  # noqa: E402
 import inventory  # noqa: E402
 from archives import write_tar_gz, write_zip  # noqa: E402
 from check_release import Checks, check_linked_inputs, check_sbom  # noqa: E402
-from components import Component, UntracedInput, trace_components, upstream_of  # noqa: E402
+from components import Component, UntracedInput, trace_components  # noqa: E402
+from debian_sources import dsc_checksums, source_dscs, upstream_version  # noqa: E402
 from dependency_record import MANIFEST  # noqa: E402
 from licences import (LicenceTable, Licensing, StaticLinkRefused, UnknownLicence, licensing_of,  # noqa: E402
                       linked_by_stems, member_stem, read_table, refuse_unless_statically_linkable)
 from link_inputs import LinkInput, read_link_map  # noqa: E402
+from project_files import project_files  # noqa: E402
 from notices import PASSING_ON, component_heading, render_notices, vendor_heading  # noqa: E402
 from sbom import render_sbom  # noqa: E402
 from vendor_imports import VENDOR_LIBRARIES, vendor_imports  # noqa: E402
@@ -262,7 +268,7 @@ class ComponentTracingTest(unittest.TestCase):
     def trace(self, inputs):
         def installed_source(package):
             source, source_version, version = self.sources[package]
-            return source, source_version, version, upstream_of(version)
+            return source, source_version, version, upstream_version(version)
         with mock.patch.object(components, "_dpkg_owners",
                                lambda paths: {p: self.owners[p] for p in paths if p in self.owners}), \
                 mock.patch.object(components, "_installed_source", installed_source):
@@ -300,11 +306,6 @@ class ComponentTracingTest(unittest.TestCase):
     def test_an_input_of_unknown_origin_stops_the_release(self):
         with self.assertRaisesRegex(UntracedInput, "/opt/other/libfoo.a"):
             self.trace([LinkInput("/opt/other/libfoo.a", ["foo.o"])])
-
-    def test_upstream_versions(self):
-        for version, upstream in [("12.2.0-14+deb12u1+25.2+b1", "12.2.0"), ("1:2.3-4", "2.3"),
-                                  ("10.0.0-3", "10.0.0"), ("2.36", "2.36")]:
-            self.assertEqual(upstream_of(version), upstream, version)
 
 
 MINGW_COPYRIGHT = COPYRIGHT.splitlines()[0] + """
@@ -451,6 +452,117 @@ class StaticLinkingTest(unittest.TestCase):
         self.assertIn("GCC-exception-3.1", inventory._why_no_source_is_owed(component, self.table))
         with self.assertRaisesRegex(UnknownLicence, "libfoo .* does not say why no source is owed"):
             inventory._why_no_source_is_owed(Component("libfoo", "1", "1", "", False), self.table)
+
+
+# A .dsc as Debian signs it; each checksum field lists the same two files.
+SIGNED_DSC = """-----BEGIN PGP SIGNED MESSAGE-----
+Hash: SHA512
+
+Format: 3.0 (quilt)
+Source: example
+Version: 1:1.2+ds1-3
+Files:
+ 0123456789abcdef0123456789abcdef 10 example_1.2+ds1.orig.tar.xz
+ fedcba9876543210fedcba9876543210 20 example_1.2+ds1-3.debian.tar.xz
+Checksums-Sha1:
+ 0123456789abcdef0123456789abcdef01234567 10 example_1.2+ds1.orig.tar.xz
+ fedcba9876543210fedcba9876543210fedcba98 20 example_1.2+ds1-3.debian.tar.xz
+Checksums-Sha256:
+ %s 10 example_1.2+ds1.orig.tar.xz
+ %s 20 example_1.2+ds1-3.debian.tar.xz
+
+-----BEGIN PGP SIGNATURE-----
+
+iQIzBAEBCgAdFiEE
+-----END PGP SIGNATURE-----
+""" % ("a" * 64, "b" * 64)
+
+# What `apt-cache showsrc` prints for a package in two lists: 1.10 sorts above 1.9 and above its
+# own release candidate, and each paragraph lists its .dsc among its files.
+SHOWSRC = "".join(f"""Package: example
+Version: {version}
+Checksums-Sha256:
+ {"0" * 64} 216055 example_{version.split("-")[0]}.orig.tar.gz
+ {digest * 64} 1955 example_{version}.dsc
+Directory: pool/main/e/example
+
+""" for version, digest in [("1.9-1", "9"), ("1.10-1", "a"), ("1.10~rc1-1", "c"), ("1.10-1", "d")])
+
+
+class DebianSourcesTest(unittest.TestCase):
+    """Debian's versions, .dsc files and source lists, through python3-debian."""
+
+    def test_the_upstream_part_of_debian_versions(self):
+        for version, upstream in [("1.9.5-4", "1.9.5"), ("1.74.0+ds1-21", "1.74.0"),
+                                  ("2.4.1+dfsg-2+deb12u1", "2.4.1"), ("2:1.2-3-4", "1.2-3"), ("1:2.3-4", "2.3"),
+                                  ("12.2.0-14+deb12u1+25.2+b1", "12.2.0"), ("10.0.0-3", "10.0.0"),
+                                  ("25.2", "25.2"), ("2.36", "2.36")]:
+            self.assertEqual(upstream_version(version), upstream, version)
+
+    def dsc(self, text):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        path = os.path.join(folder, "example_1.2+ds1-3.dsc")
+        with open(path, "w", encoding="utf-8") as dsc:
+            dsc.write(text)
+        return path
+
+    def test_the_sha256_of_each_file_a_signed_dsc_lists(self):
+        path = self.dsc(SIGNED_DSC)
+        self.assertEqual(dsc_checksums(path), [("a" * 64, "example_1.2+ds1.orig.tar.xz"),
+                                               ("b" * 64, "example_1.2+ds1-3.debian.tar.xz")])
+        tool = os.path.join(RELEASE_TOOLS, "debian_sources.py")
+        listed = [subprocess.run([sys.executable, "-B", tool, command, path], capture_output=True, text=True,
+                                 check=True).stdout for command in ("dsc-checksums", "dsc-files")]
+        self.assertEqual(listed, [f"{'a' * 64}  example_1.2+ds1.orig.tar.xz\n{'b' * 64}  example_1.2+ds1-3.debian.tar.xz\n",
+                                  "example_1.2+ds1-3.dsc\nexample_1.2+ds1.orig.tar.xz\nexample_1.2+ds1-3.debian.tar.xz\n"])
+        self.assertEqual(dsc_checksums(self.dsc(SIGNED_DSC.split("Checksums-Sha256:")[0])), [])
+
+    def test_the_dsc_of_each_version_in_the_source_lists_the_highest_first(self):
+        self.assertEqual(source_dscs(SHOWSRC.encode().splitlines(keepends=True)),
+                         [("1.10-1", "a" * 64), ("1.10-1", "d" * 64), ("1.10~rc1-1", "c" * 64), ("1.9-1", "9" * 64)])
+        self.assertEqual(source_dscs([]), [])
+
+
+class ProjectFilesTest(unittest.TestCase):
+    """The one listing of the project's files: the source archive's (tracked) and the checks'
+    (with what git would track), in a checkout and in a copy without git metadata."""
+
+    FILES = {".gitignore": "/build/\n*.log\n", "app/main.cpp": "", "app/tool.h": "", "README.md": "",
+             "scripts/run.sh": "", "scripts/lib/helper.sh": "# sourced\n", ".ci/run": "#!/usr/bin/env bash\n",
+             "scripts/plain": "#!/bin/sh -e\n", "scripts/tool.py": "#!/usr/bin/python3\n",
+             "scripts/shell.txt": "# #!/bin/sh\n"}
+    # A file that git ignores; outside a checkout nothing tells it from the project's.
+    IGNORED = {"run.log": ""}
+    # Never the project's in a copy: build results, what a source archive adds, byte code.
+    NOT_SOURCES = {"build/app/main.cpp": "", "dist/x.sh": "", "source-identity.txt": "",
+                   "scripts/__pycache__/tool.pyc": ""}
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+        write_tree(self.root, {**self.FILES, **self.IGNORED, **self.NOT_SOURCES})
+
+    def test_a_checkout_lists_what_git_tracks_and_the_checks_also_what_it_would_track(self):
+        if shutil.which("git") is None:
+            self.skipTest("git is not installed")
+        git = ["git", "-C", self.root]
+        subprocess.run(git + ["init", "-q"], check=True)
+        tracked = [".ci/run", ".gitignore", "app/main.cpp", "scripts/run.sh", "scripts/tool.py"]
+        subprocess.run(git + ["add", *tracked], check=True)
+        os.remove(os.path.join(self.root, "scripts/tool.py"))  # deleted, not yet committed
+        self.assertEqual(project_files(self.root), [".ci/run", ".gitignore", "app/main.cpp", "scripts/run.sh"])
+        # This .gitignore names only build/ and the logs.
+        self.assertEqual(project_files(self.root, untracked=True),
+                         sorted((set(self.FILES) | set(self.NOT_SOURCES)) - {"scripts/tool.py", "build/app/main.cpp"},
+                                key=os.fsencode))
+        self.assertEqual(project_files(self.root, untracked=True, kind="c"), ["app/main.cpp", "app/tool.h"])
+
+    def test_a_copy_without_git_lists_every_file_but_build_results(self):
+        self.assertEqual(project_files(self.root, untracked=True), project_files(self.root))
+        self.assertEqual(project_files(self.root), sorted({**self.FILES, **self.IGNORED}, key=os.fsencode))
+        self.assertEqual(project_files(self.root, kind="shell"),
+                         [".ci/run", "scripts/lib/helper.sh", "scripts/plain", "scripts/run.sh"])
 
 
 class VendorImportsTest(unittest.TestCase):

@@ -5,9 +5,9 @@
 # its .dsc all stop it, with a message that says so, before anything is built; taking them from
 # the archive, it never calls apt, and the whole build from the archive alone, into an empty
 # cache, gives the same Linux dependency prefix as the pinned sources through apt.
-# Usage: check-pinned-sources.sh THIRD_PARTY_SOURCE_ARCHIVE
+# Usage: pinned_sources_test.sh THIRD_PARTY_SOURCE_ARCHIVE
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd -P)
+root=$(cd "$(dirname "$0")/../.." && pwd -P)
 . "$root/scripts/lib/checks.sh"
 . "$root/scripts/lib/no-apt.sh"
 . "$root/scripts/lib/targets.sh"
@@ -23,10 +23,12 @@ pins=$work/repo/scripts/pinned-sources.txt
 cp "$pins" "$work/pins.original"
 mkdir -p "$work/good"
 tar -xzf "$archive" -C "$work/good" --strip-components=1 --wildcards '*/sources/libjsoncpp_*'
-version=$(awk '$1 == "libjsoncpp" {print $2}' "$pins")
+. "$root/scripts/lib/pins.sh"
+version=$(pinned_version libjsoncpp)
 dsc=libjsoncpp_$version.dsc
-orig=$(sed -n 's/^ [0-9a-f]\{64\} [0-9]* \(.*\.orig\.tar\..*\)$/\1/p' "$work/good/sources/$dsc")
-debian=$(sed -n 's/^ [0-9a-f]\{64\} [0-9]* \(.*\.debian\.tar\..*\)$/\1/p' "$work/good/sources/$dsc")
+listed=$(/usr/bin/python3 -B "$root/scripts/release/debian_sources.py" dsc-files "$work/good/sources/$dsc")
+orig=$(grep '\.orig\.tar\.' <<<"$listed" || true)
+debian=$(grep '\.debian\.tar\.' <<<"$listed" || true)
 check "the archive holds the pinned $dsc with an orig and a debian tarball" \
   "$(for file in "$dsc" "$orig" "$debian"; do [ -f "$work/good/sources/$file" ] && printf '%s ' "$file"; done)" \
   "$dsc $orig $debian "

@@ -3,7 +3,7 @@
 # release signed with it verifies, a changed SHA256SUMS does not, and without a key no signature
 # is written.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd -P)
+root=$(cd "$(dirname "$0")/../.." && pwd -P)
 sign=$root/scripts/release/sign-checksums.sh
 if ! command -v gpg >/dev/null; then
   echo "gpg is missing (scripts/install-deps.sh installs Debian's gnupg): skipped"
@@ -27,7 +27,7 @@ mkdir "$work/dist"
 printf 'package\n' >"$work/dist/enrolment-reader-1.0.0-linux-x86_64.tar.gz"
 (cd "$work/dist" && sha256sum enrolment-reader-1.0.0-linux-x86_64.tar.gz >SHA256SUMS)
 
-ENROLMENT_READER_SIGNING_KEY= "$sign" "$work/dist" 2>"$work/unsigned.log"
+ENROLMENT_READER_SIGNING_KEY='' "$sign" "$work/dist" 2>"$work/unsigned.log"
 check_run "without a key no signature is written" 0 test ! -e "$work/dist/SHA256SUMS.asc"
 check_run "without a key the release says it is not signed" 0 grep -q "not signed" "$work/unsigned.log"
 

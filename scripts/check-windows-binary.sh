@@ -20,7 +20,7 @@ card_calls=$(sed -n 's/^USB_SDK_CALL([^,]*, *\([A-Za-z_][A-Za-z0-9_]*\) *,.*/\1/
   sort | tr '\n' ' ')
 fingerprint_ordinals=$(sed -n 's/^FPM_SDK_CALL( *\([0-9][0-9]*\) *,.*/\1/p' "$root/readers/fingerprint/fpm_sdk_calls.h" |
   sort -n | tr '\n' ' ')
-[ -n "$card_calls" ] && [ -n "$fingerprint_ordinals" ] || { echo "FAIL cannot read the SDKs' lists of calls"; exit 1; }
+{ [ -n "$card_calls" ] && [ -n "$fingerprint_ordinals" ]; } || { echo "FAIL cannot read the SDKs' lists of calls"; exit 1; }
 
 check subsystem "$(printf '%s\n' "$dump" | awk '$1 == "Subsystem" {print $2, $3, $4}')" "00000002 (Windows GUI)"
 

@@ -13,7 +13,7 @@ NO_DOCUMENT=3 NO_READER=4
 # The message of a failed card read: no card was presented, or the reader gave up waiting.
 NO_CARD='Failed to capture card '
 
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 TOOL [TIMEOUT_SECONDS]" >&2; exit $NO_DOCUMENT; }
+{ [ $# -ge 1 ] && [ $# -le 2 ]; } || { echo "usage: $0 TOOL [TIMEOUT_SECONDS]" >&2; exit $NO_DOCUMENT; }
 tool=$1 limit=${2:-30}
 
 # Stops the script unless the tool's run (exit status $1) printed a document ($2); a document

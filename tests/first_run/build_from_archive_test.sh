@@ -18,12 +18,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # Another project's checkout, with a commit of its own, around the copy.
 outer=$work/outer
-git init -q "$outer" && git -C "$outer" -c user.name=outer -c user.email=outer@localhost commit -q --allow-empty -m outer \
+{ git init -q "$outer" && git -C "$outer" -c user.name=outer -c user.email=outer@localhost commit -q --allow-empty -m outer; } \
   || fail "making the outer checkout"
 tree=$outer/tree
 mkdir "$tree"
 git -C "$source_dir" archive --format=tar HEAD | tar -x -C "$tree" || fail "git archive HEAD"
-[ ! -e "$tree/.git" ] && [ ! -e "$tree/source-identity.txt" ] || fail "the archive carries a source identity"
+{ [ ! -e "$tree/.git" ] && [ ! -e "$tree/source-identity.txt" ]; } || fail "the archive carries a source identity"
 
 cmake -S "$tree" -B "$work/build" -G Ninja -DENROLMENT_READER_BUILD_TESTS=OFF -DENROLMENT_READER_WERROR=ON \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }

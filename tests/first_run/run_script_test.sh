@@ -12,12 +12,14 @@ mkdir -p "$work/tree/scripts" "$work/tree/build/default/app" "$work/bin"
 cp "$run_script" "$work/tree/scripts/run.sh"
 ln -s "$tool" "$work/tree/build/default/app/enrolment-reader"
 
+# shellcheck disable=SC2016 # the stand-in expands them
 # A stand-in that prints LINES numbered lines (odd ones on standard error), then exits with STATUS.
 stand_in() {  # path name lines status
   printf '#!/bin/sh\nfor i in $(seq 1 %s); do\n  if [ $((i %% 2)) = 1 ]; then echo "%s $i" >&2; else echo "%s $i"; fi\ndone\nexit %s\n' \
     "$3" "$2" "$2" "$4" >"$1"
   chmod +x "$1"
 }
+# shellcheck disable=SC2016 # the stand-in expands them
 # cmake: --preset configures, --build builds; each with its own lines and status.
 fake_cmake() {  # configure-lines configure-status build-lines build-status
   stand_in "$work/bin/configure" configure "$1" "$2"

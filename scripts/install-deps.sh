@@ -22,6 +22,9 @@ ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
   libjsoncpp-dev libboost-program-options-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
   python3-jsonschema python3-debian gnupg shellcheck \
   clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
+# The release's reproducibility check (scripts/test-release.sh): reprotest with the tools of its
+# variations, and diffoscope to show what differs.
+ensure_packages reprotest diffoscope-minimal disorderfs faketime
 # The runtimes of the example clients (examples/), which the tests run against the build.
 ensure_packages jq nodejs mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
 # A git checkout tells its commit through git (cmake/SourceIdentity.cmake).

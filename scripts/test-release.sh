@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release (scripts/release.sh), checks every package, then builds it again from the
-# release's own source archive, unpacked into another folder (so with another source folder and
-# other build folders, against the same dependency prefixes), and compares the two SHA256SUMS.
+# release's own source archive through Debian's reprotest, which varies the build's environment
+# (see below), and requires the same bytes of every artefact; diffoscope reports what differs.
 # Sources whose commit is unknown (a copy of the tree without git metadata) cannot be released:
 # then it reports itself skipped.
 set -euo pipefail
@@ -20,25 +20,23 @@ version=$source_version
 "$root/scripts/release.sh"
 /usr/bin/python3 "$root/scripts/release/check_release.py" "$root/dist" "$root/build/release-records"
 
+# The same release again, from the release's own source archive, through reprotest: its build
+# varies what a build may not depend on (the source and build folders, the time, the locale and
+# time zone, the umask, the order of directory entries, HOME, PATH, the environment, the kernel
+# name, address space layout and the number of CPUs) and must give every artefact of dist/ byte
+# for byte, as the build above gave them. Only the user and group (which need a second account)
+# and the host and domain names are not varied. The dependency prefixes are the same: reprotest
+# varies HOME, so the cache is named explicitly.
 second=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-second.XXXXXX")
 trap 'rm -rf "$second"' EXIT
 tar -xzf "$root/dist/enrolment-reader-$version-source.tar.gz" -C "$second"
+mkdir -p "$second/control/source-root"
+cp -a "$root/dist" "$second/control/source-root/dist"
+export ENROLMENT_READER_DEPS_CACHE=${ENROLMENT_READER_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/enrolment-reader/deps}
 start=$(date +%s)
-(cd "$second/enrolment-reader-$version" && scripts/release.sh 2>"$second/release.log") ||
-  { tail -n 40 "$second/release.log" >&2; exit 1; }
-echo "second release build in $(( $(date +%s) - start )) s" >&2
-
-# No package may name a folder of the machine that built it.
-mkdir "$second/unpacked"
-for artefact in "$root"/dist/*.zip "$root"/dist/*.tar.gz; do
-  into=$second/unpacked/$(basename "$artefact")
-  mkdir "$into"
-  case "$artefact" in
-    *.zip) /usr/bin/python3 -m zipfile -e "$artefact" "$into" ;;
-    *) tar -xzf "$artefact" -C "$into" ;;
-  esac
-done
-/usr/bin/python3 "$root/scripts/check-no-build-paths.py" "$second/unpacked"
-check_run "reproducible release: the same SHA256SUMS from the source archive" 0 \
-  diff "$root/dist/SHA256SUMS" "$second/enrolment-reader-$version"/dist/SHA256SUMS
+check_run "reproducible release: reprotest gives the same artefacts from the source archive" 0 \
+  reprotest --vary=+all,-user_group,-domain_host --control-build "$second/control" \
+    --store-dir "$second/reprotest" -c scripts/release.sh "$second/enrolment-reader-$version" 'dist/*' -- null
+printf '%s\n' "$CHECK_OUTPUT" | grep -E '^(Reproduction successful|No differences in)' >&2 || true
+echo "reprotest build in $(( $(date +%s) - start )) s" >&2
 checks_done

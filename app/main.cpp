@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "app/entry.hpp"
 #include "app/json_output.hpp"
 #include "app/platform/process_start.hpp"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "app/parser_error_text.hpp"
 
 #include <boost/program_options/cmdline.hpp>

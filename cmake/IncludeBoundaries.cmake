@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Each part may include its own headers and those of what it links, and no other header of the
 # project. A target declares its headers as a file set (`FILE_SET HEADERS`, PUBLIC or INTERFACE for
 # the ones its users may include, PRIVATE for its own); what a target may include then follows

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # `cmake --install` installs the tool alone. The simulator's stand-ins of the vendor libraries
 # are a separate, opt-in component: a DLL beside the exe is found before any other, so putting
 # them there replaces the real readers.

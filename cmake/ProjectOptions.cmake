@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Compiler settings every target of the project links through `project_options`.
 add_library(project_options INTERFACE)
 target_compile_features(project_options INTERFACE cxx_std_17)

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # What identifies the sources being built: their version, their commit and its date
 # (SOURCE_DATE_EPOCH). A source archive carries commit and date in `source-identity.txt`; a git
 # checkout gives them through git. A checkout with uncommitted changes marks its commit

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # How the tool binds the two vendor SDK libraries at load time.
 #   vendor::usb_sdk  HCUsbSDK.dll by name      (libHCUsbSDK.so on ELF systems)
 #   vendor::fpm_sdk  FPModule_SDK.dll by ordinal (libFPModule_SDK.so, by symbol, on ELF systems)

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Windows-only settings of the tool's executable: the application manifest (UTF-8 active code
 # page) and, with mingw-w64, a static C++ runtime so that only Windows' own DLLs and the two
 # vendor DLLs are needed beside it.

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Import libraries for the vendor DLLs, made at configure time from module definition files that
 # the build writes from our own lists of the SDKs' calls, so the tool builds without any vendor
 # file.

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Checks the #include lines of one target's sources and of every project header they reach
 # against the headers the target may include (cmake/IncludeBoundaries.cmake), and touches
 # `stamp` when none is against them.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "app/json_output.hpp"
 #include "app/options.hpp"
 #include "readers/card/card_device_id.hpp"

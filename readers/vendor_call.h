@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 /* The calling convention of both vendor SDKs: stdcall on 32-bit Windows, the platform's only

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Times `enrolment-reader --list card` against the reader simulator in one hyperfine run:
 # - on Linux, the development build and the self-contained release binary beside a plain C++
 #   program that only prints one line, built with the same compiler (goal for the release binary:

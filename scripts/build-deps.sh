@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Builds the static dependencies (jsoncpp, Boost.Program_options) for one target from
 # Debian's source packages, into a cached prefix outside the source tree:
 #

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Builds the self-contained Linux release binary and the simulator libraries beside it in
 # build/linux-release, against static dependencies built from Debian's sources.
 set -euo pipefail

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Cross-builds the Windows executable, the simulator DLLs and their ZIP packages for one or both
 # targets: build/windows-i686 and build/windows-x86_64. Usage: build-windows.sh [i686|x86_64]...
 set -euo pipefail

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Checks how a Linux build of enrolment-reader finds the vendor SDK libraries: both named as
 # load-time dependencies, found through DT_RUNPATH (which LD_LIBRARY_PATH overrides, so any
 # library of the same interface can replace them) and never DT_RPATH, and no empty search path

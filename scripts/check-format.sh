@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Fails when a C or C++ file of the repository is not formatted as .clang-format says; lists the
 # lines that differ. `clang-format-14 -i FILE` fixes them.
 set -euo pipefail

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Fails when a C or C++ file of the repository includes a project header by any path but its path
 # from the repository root ("readers/card/usb_sdk.h"): one header, one name, which the build's
 # check of each target's includes (cmake/IncludeBoundaries.cmake) and every reader look up the

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Checks what the loader sees of the self-contained Linux release binary (or one of its shared
 # libraries): no RUNPATH or RPATH (the vendor libraries are found the system's way); load-time
 # dependencies only of the C library family and, for the tool, the two vendor libraries; no C++

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Fails when shellcheck, at its default severity, finds anything in a shell script of the
 # project: each .sh file and each script whose first line names a shell, as
 # scripts/lib/project_files.py lists them. What a script sources is read from the script's own

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Runs clang-tidy-14 (.clang-tidy) over the project's own sources with the compile commands of a
 # build folder, one instance a core; any finding fails. Generated and third-party code is not
 # checked, and of the headers only the project's own.

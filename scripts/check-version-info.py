@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Reads the version resource of a Windows executable or simulator DLL back and compares it with
 what the build was given. Run with Debian's /usr/bin/python3 (python3-pefile).
 

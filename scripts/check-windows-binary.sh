@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Checks what the Windows loader sees of a Windows build: enrolment-reader.exe has the windowed
 # subsystem, imports the fingerprint SDK by ordinal only and the card SDK by its names, and
 # needs at load time no DLL beyond KERNEL32, the C runtime and the two vendor libraries

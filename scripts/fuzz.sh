@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Builds the fuzz preset and runs every libFuzzer target for as long as asked, each on several
 # processes, from the seed corpus and the regression cases of the repository. What the targets
 # find goes to a scratch folder (printed at the end); the repository's corpus is left as it is.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Installs, from Debian's packages, what the Linux build and its tests need; with --windows also
 # the mingw-w64 cross compilers and Wine for the Windows builds; with --release
 # what building the static dependencies of the Linux release binary from Debian's sources needs.
@@ -25,6 +30,8 @@ ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
 # The release's reproducibility check (scripts/test-release.sh): reprotest with the tools of its
 # variations, and diffoscope to show what differs.
 ensure_packages reprotest diffoscope-minimal disorderfs faketime
+# The licence and copyright of every file: the REUSE tool's lint.
+ensure_packages reuse
 # The runtimes of the example clients (examples/), which the tests run against the build.
 ensure_packages jq nodejs mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
 # A git checkout tells its commit through git (cmake/SourceIdentity.cmake).

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Installs what cross-building and testing the Windows executables needs on Debian 12:
 # the mingw-w64 compilers (posix thread model), Wine for both architectures and a deb-src entry
 # so that scripts/build-deps.sh can fetch Debian's sources.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Builds every release artefact into dist/ (or $ENROLMENT_READER_DIST): for Windows i686 and
 # x86_64 the tool's ZIP and the simulator's ZIP, for Linux x86_64 the same as tar.gz, the two
 # source archives, and SHA256SUMS (signed, as SHA256SUMS.asc, when ENROLMENT_READER_SIGNING_KEY

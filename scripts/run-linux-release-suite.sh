@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Runs the end-to-end suite against the Linux release binary, which records no library search
 # path: the simulator libraries of the release build reach it through LD_LIBRARY_PATH, as the
 # vendor's would on a user's machine.

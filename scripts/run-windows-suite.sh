@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Runs the end-to-end suite against a Windows build of the tool under Wine.
 # Usage: run-windows-suite.sh ARCH E2E_TESTS_PROGRAM WINDOWS_BUILD_DIR [ARGUMENT...]
 #   ARCH is i686 or x86_64; the program is the native build's e2e_tests (or another program that

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Installs what is missing, builds the Linux tool against the reader simulator and runs it with
 # the given arguments, e.g.: scripts/run.sh --list card
 # Standard output carries the tool's document alone. Each stage says on standard error what it

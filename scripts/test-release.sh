@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Builds the release (scripts/release.sh), checks every package, then builds it again from the
 # release's own source archive through Debian's reprotest, which varies the build's environment
 # (see below), and requires the same bytes of every artefact; diffoscope reports what differs.
@@ -30,6 +35,8 @@ version=$source_version
 second=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-second.XXXXXX")
 trap 'rm -rf "$second"' EXIT
 tar -xzf "$root/dist/enrolment-reader-$version-source.tar.gz" -C "$second"
+check_run "the source archive carries the licence and copyright of every file" 0 \
+  reuse --root "$second/enrolment-reader-$version" lint
 mkdir -p "$second/control/source-root"
 cp -a "$root/dist" "$second/control/source-root/dist"
 export ENROLMENT_READER_DEPS_CACHE=${ENROLMENT_READER_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/enrolment-reader/deps}

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Installs what is missing, checks formatting, include paths, the shell scripts (shellcheck) and
 # clang-tidy, builds everything and runs every test: the Linux build (unit, driver and end-to-end
 # tests, the forbidden include probes, the allocation sweep), the same under AddressSanitizer and
@@ -15,6 +20,8 @@ cd "$root"
 "$root/scripts/check-format.sh"
 "$root/scripts/check-include-paths.sh"
 "$root/scripts/check-shell-scripts.sh"
+# Every file carries its licence and copyright (REUSE): LICENSES/, headers, .reuse/dep5.
+reuse --root "$root" lint
 
 cmake --workflow --preset default
 "$root/scripts/check-tidy.sh" build/default

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Pins the Debian source packages that scripts/build-deps.sh builds to new versions: rewrites
 # scripts/pinned-sources.txt with each package's version and the SHA-256 of its .dsc as apt's
 # source lists give them (the build checks every file against those when it fetches them).

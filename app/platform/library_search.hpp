@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 /// The one operating-system service of the front end: extending the process's library search.

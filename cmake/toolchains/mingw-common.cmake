@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Shared part of the mingw-w64 toolchain files. The including file sets MINGW_TRIPLE and
 # MINGW_PROCESSOR. CMake reads a toolchain file several times (once per try_compile too),
 # so everything here must be safe to repeat.

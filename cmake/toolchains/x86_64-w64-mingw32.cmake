@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # 64-bit Windows with Debian's mingw-w64 (posix thread model).
 set(MINGW_TRIPLE x86_64-w64-mingw32)
 set(MINGW_PROCESSOR x86_64)

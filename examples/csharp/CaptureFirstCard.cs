@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // Reads one card from the first attached card reader through enrolment-reader.
 //
 // Usage: CaptureFirstCard.exe TOOL [TIMEOUT_SECONDS]

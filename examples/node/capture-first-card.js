@@ -1,4 +1,9 @@
 #!/usr/bin/env node
+
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // Reads one card from the first attached card reader through enrolment-reader.
 //
 // Usage: capture-first-card.js TOOL [TIMEOUT_SECONDS]

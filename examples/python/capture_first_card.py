@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Reads one card from the first attached card reader through enrolment-reader.
 
 Usage: capture_first_card.py TOOL [TIMEOUT_SECONDS]

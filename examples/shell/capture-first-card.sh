@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Reads one card from the first attached card reader through enrolment-reader.
 #
 # Usage: capture-first-card.sh TOOL [TIMEOUT_SECONDS]

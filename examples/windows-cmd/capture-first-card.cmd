@@ -1,4 +1,7 @@
 @echo off
+rem SPDX-FileCopyrightText: The enrolment-reader authors
+rem SPDX-License-Identifier: MIT
+rem
 rem Reads one card from the first attached card reader through enrolment-reader.
 rem
 rem Usage: capture-first-card.cmd TOOL

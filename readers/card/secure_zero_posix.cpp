@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "readers/card/secure_zero.hpp"
 
 #include <string.h>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 /* The card reader vendor's USB SDK, HCUsbSDK.dll (libHCUsbSDK.so on ELF systems), imported by

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 /* The calls of the card reader USB SDK, in the order of its exports, one a line:
 
      USB_SDK_CALL(return type, name, (parameters), (arguments))

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // What the card driver builds on the USB SDK, internal to the driver and its tests.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // The records must match the SDK's binary layout byte for byte.
 #include "readers/card/usb_sdk.h"
 

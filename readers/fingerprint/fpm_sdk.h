@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 /* The fingerprint module SDK, FPModule_SDK.dll, whose calls fpm_sdk_calls.h lists. Windows binds

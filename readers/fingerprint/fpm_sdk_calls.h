@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 /* The calls of the fingerprint module SDK, in the order of their ordinals, one a line:
 
      FPM_SDK_CALL(ordinal, return type, name, (parameters), (arguments))

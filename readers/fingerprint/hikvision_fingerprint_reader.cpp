@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "readers/fingerprint/hikvision_fingerprint_reader.hpp"
 
 #include "readers/fingerprint/fpm_sdk.h"

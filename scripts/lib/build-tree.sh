@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # Helpers of the build scripts for the build trees of the presets.
 

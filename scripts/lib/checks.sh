@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # The pass/fail harness of the check scripts (source it; it defines functions only). Each check
 # counts as passed or failed and says "FAIL name" with what it found; checks_done prints

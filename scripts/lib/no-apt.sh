@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # For tests that show a build needs no package source (source it; it defines functions only).
 # apt_unavailable FOLDER puts an apt-get, apt-cache and apt first on the PATH that record their

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # Package checks shared by the install scripts (source it; it defines functions only).
 # Everything is checked as the calling user; root (directly or through sudo) is asked for only

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # Reads scripts/pinned-sources.txt: "source-package version sha256-of-the-dsc" a line, '#' starts
 # a comment. Source it; it defines functions only.

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """The project's own files: one listing for the checks that read them and for the source archive.
 
     project_files.py ROOT [--untracked] [--kind c|shell]

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # The version and identity of the sources at a folder, as the build reads them (source it; it
 # defines a function only). cmake/SourceIdentity.cmake is the one reader of both.

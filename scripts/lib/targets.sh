@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # The release targets (source it; it defines functions only). A target is named as its CMake
 # preset and its build folder, build/<target>; scripts/build-deps.sh builds its dependencies for

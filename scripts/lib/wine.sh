@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # Helpers of the scripts that run the Windows builds under Wine.
 

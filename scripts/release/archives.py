@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Archives that hold the same bytes wherever and whenever they are made from the same files:
 entries sorted, every time stamp the source date, owner root, modes 0644 or 0755."""
 import gzip

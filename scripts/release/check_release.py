@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Checks a release folder as an integrator would audit it: SHA256SUMS covers every artefact;
 each binary package holds exactly its files; its SPDX 2.3 document lists every other file of the
 package with the right checksums and exactly the components of its notices; and every archive or

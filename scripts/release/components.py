@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Which components went into a binary: every input of its link traced to the Debian source
 package it came from. The project's own objects and archives (in the build or source folder)
 are the binary itself; the libraries of a dependency prefix are described by that prefix's

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Debian's versions and source packages, read with Debian's own python3-debian (which belongs
 to /usr/bin/python3): the upstream part of a version, the files that a .dsc lists with their
 SHA-256, and the .dsc of each version that apt's source lists name. The release tools import it;

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """The record of a dependency prefix, share/enrolment-reader-deps/components.json: the target,
 the install prefix, the toolchain, and for each Debian source package built into the prefix its
 exact version, the source files as fetched, every build command as run, and the archives and

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Everything one package's binaries contain besides the project's own code, read from their
 link maps and their import tables: the Debian components with their licences, and the vendor
 libraries that they import. A component linked statically under a licence that does not permit

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """The licences of a component, from its Debian copyright file, named in SPDX through the
 reviewed table licence-names.tsv beside this file.
 

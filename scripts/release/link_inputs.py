@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """What went into a binary, read from the GNU linker's map (-Map): each archive with the members
 the linker took from it, and each object file and shared library it loaded."""
 import os

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Completes one binary package and writes it: adds LICENSE, THIRD-PARTY-NOTICES.txt (from the
 link maps of its binaries), BUILD-ENVIRONMENT.txt and its SPDX document to a folder that holds
 the installed files, then packs the folder deterministically."""

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Writes the two source archives of a release:
 - enrolment-reader-VERSION-source.tar.gz: the project's files at the commit, with
   source-identity.txt (commit, source date, version), from which the same packages build

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """THIRD-PARTY-NOTICES.txt of one package: what each of its binaries contains besides the
 project's own code, under which licences, with their copyright lines and full texts, where the
 corresponding source is, and what whoever passes the package on must keep with it."""

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """The SPDX 2.3 document of one package: the described tool (or simulator), every file of the
 package with its checksums, each linked component (the Debian packages and the vendor libraries
 imported) with its licence, package URL, and a STATIC_LINK or DYNAMIC_LINK relationship from

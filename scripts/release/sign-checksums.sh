@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Signs a release's SHA256SUMS: writes the detached, ASCII-armoured OpenPGP signature
 # SHA256SUMS.asc beside it with the key that ENROLMENT_READER_SIGNING_KEY names (a key id,
 # fingerprint or user id of a secret key in gpg's keyring: $GNUPGHOME, else ~/.gnupg), and checks

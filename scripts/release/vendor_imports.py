@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Which of the vendor's SDK libraries a binary imports, read from the binary itself: the import
 table of a Windows executable or DLL, the NEEDED entries of an ELF file. The vendor's libraries
 are bound at load time and never part of a package: the user installs them."""

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "simulator/card/card_scenario.hpp"
 
 #include "readers/card/usb_sdk.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // A stand-in for the card reader vendor's USB SDK: presents the USB devices of a scenario,
 // answers logins and card reads, and traces every call with the record contents it was given.
 // Each call takes its name for the scenario and the trace from __func__: the name its

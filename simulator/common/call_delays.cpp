@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "simulator/common/call_delays.hpp"
 
 #include "simulator/common/wait.hpp"

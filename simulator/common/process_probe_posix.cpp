@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "simulator/common/process_probe.hpp"
 
 #include <pthread.h>

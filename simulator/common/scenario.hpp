@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The scenario file that configures the reader simulator, shared by its card and fingerprint

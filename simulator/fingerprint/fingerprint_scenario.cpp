@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "simulator/fingerprint/fingerprint_scenario.hpp"
 
 #include "readers/fingerprint/fpm_sdk.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // A stand-in for the fingerprint module SDK: one module whose answers come from the scenario,
 // read again at every fpm_open, and a trace line for every call and every progress callback.
 // Each call takes its name for the scenario and the trace from __func__: the name its

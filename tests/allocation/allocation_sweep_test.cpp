@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // Runs each command once for every allocation the tool makes, failing that one allocation, and
 // checks that the launching program always sees a whole answer: the normal document and exit
 // code, one complete error object whose "error_code" is the exit code, or nothing and exit 1 or

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // A preload library for the allocation sweep. It interposes malloc, calloc, realloc and every
 // operator new, counts the allocations the tool makes once main has started, and fails the N-th
 // (ENROLMENT_READER_FAIL_ALLOCATION=N; 0 or unset only counts). Allocations inside a vendor SDK

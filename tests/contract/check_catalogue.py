@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Checks that every message the tool's sources (app/, readers/) can raise has its entry in the
 catalogue of docs/integration.md: each text built for a std::runtime_error, an SDK failure or an
 error object, with its fixed parts as written and its variable parts as placeholders.

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Checks every standard output that a suite collected (one file a run, in the folder
 ENROLMENT_READER_E2E_DOCUMENTS named): each must be one document and its line ends, in ASCII,
 valid by schema/enrolment-reader.schema.json (as Python's jsonschema.validate sees it, and again

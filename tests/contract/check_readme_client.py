@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Runs the client of the README (its one Python block) against the tool and the simulator, as a
 reader who copies it would: a card read, a failed card read, no reader attached, a missing tool,
 and a card read that outlasts its time-out, cut to 1 s here.

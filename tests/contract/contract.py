@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """The tool's output contract as files hold it: the JSON Schema of schema/ and the catalogue of
 messages of docs/integration.md. Shared by the checks of collected documents, of the sources and
 their own unit tests."""

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Unit tests of the output contract's own files and checks: the schema refuses what the tool
 never prints, the catalogue parses and matches by exit code, and the source scan sees how
 messages are built."""

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "readers/card/hikvision_card_reader.hpp"
 #include "readers/card/usb_sdk_helpers.hpp"
 #include "readers/fingerprint/fpm_sdk.h"

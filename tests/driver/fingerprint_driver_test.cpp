@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "readers/fingerprint/hikvision_fingerprint_reader.hpp"
 #include "tests/driver/driver_fixture.hpp"
 #include "tests/support/failure_message.hpp"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "tests/e2e/e2e_fixture.hpp"
 
 EndToEnd::EndToEnd() : SimulatorTest("enrolment-reader-e2e") {

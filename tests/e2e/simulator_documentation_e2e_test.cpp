@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // docs/simulator.md shows the trace of a card and a fingerprint capture: they must be the
 // traces the tool's runs leave.
 #include "tests/e2e/e2e_fixture.hpp"

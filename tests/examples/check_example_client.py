@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Runs example clients of examples/ against the tool and the reader simulator.
 
 Usage: check_example_client.py [--tool PATH] [--timeout-case] CLIENT...

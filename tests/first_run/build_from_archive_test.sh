@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # A copy of the tree without git metadata or source-identity.txt (what `git archive HEAD` gives,
 # like an archive downloaded from a forge), unpacked inside another git checkout whose commit is
 # not its own, must build, with a warning that its source identity is unknown and the commit

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # scripts/run.sh as a new user sees it: one line per stage on standard error, the end of a failed
 # stage's output with its exit code, and on standard output the tool's document alone. Runs a
 # copy of the script in a scratch tree whose install script and cmake are stand-ins that print on

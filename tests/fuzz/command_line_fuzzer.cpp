@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // One input is one command line: its words separated by NUL bytes (a word of a real command line
 // cannot hold one). The run goes through the tool's entry against the simulator, as main runs
 // it, but a failure is reported without ending the process.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // One input is one scenario file, read by both halves of the simulator.
 #include "simulator/card/card_scenario.hpp"
 #include "simulator/fingerprint/fingerprint_scenario.hpp"

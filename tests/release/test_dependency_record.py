@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """The dependency prefix record: written through its command line as scripts/build-deps.sh does,
 read back as the release tools do."""
 import json

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 """Unit tests of the release tools on small fixtures: the link map reader, the tracing of linked
 inputs to Debian packages, the licences of a copyright file through the table, the notices, the
 SPDX document and its check, the deterministic archives, and Debian's versions and source

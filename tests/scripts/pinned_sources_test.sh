@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Shows that scripts/build-deps.sh builds only the pinned sources, whether it fetches them
 # through apt or takes them from a release's third-party source archive: a pinned version that
 # cannot be had, a .dsc that is not the pinned one, a tarball or a cached file that differs from

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Checks the signing of a release's SHA256SUMS with a throwaway key in a temporary GNUPGHOME: a
 # release signed with it verifies, a changed SHA256SUMS does not, and without a key no signature
 # is written.

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
 # Runs the install scripts as a user who is not root (nobody, through setpriv, when started as
 # root) on a machine that has everything, with a sudo first on the PATH that fails if called:
 # they must succeed without it. Then asks the package helper for a package that is not

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "readers/card/usb_sdk.h"
 #include "readers/fingerprint/fpm_sdk.h"
 #include "simulator/card/card_scenario.hpp"

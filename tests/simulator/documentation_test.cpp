@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 // docs/simulator.md is what an integrator writes scenarios from: its keys and examples must be
 // the simulator's.
 #include "simulator/card/card_scenario.hpp"

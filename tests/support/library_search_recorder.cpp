@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "tests/support/library_search_recorder.hpp"
 #include "app/platform/library_search.hpp"
 

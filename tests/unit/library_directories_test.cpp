@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "app/library_directories.hpp"
 #include "app/options.hpp"
 #include "tests/support/argument_vector.hpp"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "readers/card/login_settings.hpp"
 #include "tests/support/failure_message.hpp"
 

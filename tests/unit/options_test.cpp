@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The enrolment-reader authors
+//
+// SPDX-License-Identifier: MIT
+
 #include "app/options.hpp"
 #include "app/parser_error_text.hpp"
 #include "tests/support/argument_vector.hpp"

@@ -35,3 +35,17 @@ void EndToEnd::expectRun(const ToolRun& run, int exitCode, const std::string& ou
   EXPECT_EQ(run.out, out);
   EXPECT_EQ(run.err, "");
 }
+
+std::string scenarioText(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text = "\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+      text += c;
+    } else {
+      text += std::string("\\x") + digits[byte >> 4U] + digits[byte & 0xFU];
+    }
+  }
+  return text + "\"";
+}

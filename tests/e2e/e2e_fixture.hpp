@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+/// `bytes` as a quoted text of a scenario file, every byte outside printable ASCII escaped.
+std::string scenarioText(const std::string& bytes);
+
 /// One end-to-end case: the tool run with the scenario and trace files of the simulator.
 class EndToEnd : public SimulatorTest {
 protected:

@@ -32,14 +32,9 @@ protected:
   }
 };
 
-/// The scenario line that has the card stand-in keep `path` open as its log, with the
-/// backslashes of a Windows path escaped.
+/// The scenario line that has the card stand-in keep `path` open as its log.
 std::string logFileLine(const std::string& path) {
-  std::string line = "log_file \"";
-  for (char c : path) {
-    line += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  }
-  return line + "\"\n";
+  return "log_file " + scenarioText(path) + "\n";
 }
 
 const char* targetName(OutputTarget target) {

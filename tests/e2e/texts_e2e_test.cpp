@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "tests/e2e/e2e_fixture.hpp"
+#include "tests/support/utf8_encoding.hpp"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -33,21 +34,6 @@ const std::vector<BadText>& badTexts() {
       {"Windows-1252 German", "Ger\xE4t nicht gefunden", "Ger\\ufffdt nicht gefunden"},
   };
   return texts;
-}
-
-/// `bytes` as a quoted text of a scenario file, every byte outside printable ASCII escaped.
-std::string scenarioText(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
-      text += c;
-    } else {
-      text += std::string("\\x") + digits[byte >> 4U] + digits[byte & 0xFU];
-    }
-  }
-  return text + "\"";
 }
 
 } // namespace
@@ -114,18 +100,7 @@ TEST_F(TextsEndToEnd, ValidUtf8TextsArriveExactly) {
     std::string text;
     while (text.size() < 24) {
       const auto& range = ranges[random() % 5];
-      const char32_t c = range[0] + static_cast<char32_t>(random() % (range[1] - range[0] + 1));
-      if (c < 0x80) {
-        text += static_cast<char>(c);
-      } else if (c < 0x800) {
-        text += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-      } else if (c < 0x10000) {
-        text += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                 static_cast<char>(0x80 | (c & 0x3F))};
-      } else {
-        text += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-      }
+      text += encodeUtf8(range[0] + static_cast<char32_t>(random() % (range[1] - range[0] + 1)));
     }
     scenario("device description=" + scenarioText(text) + "\n");
     const ToolRun listed = run({"--list", "card"});

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: MIT
 
 #include "app/utf8.hpp"
+#include "tests/support/utf8_encoding.hpp"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -87,7 +88,7 @@ TEST(Utf8, ValidUtf8ReplacesBadSubpartsAndKeepsEverythingElse) {
   }
 }
 
-// Random code points of every length, encoded here by the textbook rule, decode to themselves
+// Random code points of every length, encoded by the tests' own encoder, decode to themselves
 // and keep their exact bytes as valid UTF-8.
 TEST(Utf8, WellFormedTextDecodesToItsCodePoints) {
   std::mt19937 random(20261221);
@@ -101,21 +102,7 @@ TEST(Utf8, WellFormedTextDecodesToItsCodePoints) {
         codePoint = 0xE000;
       }
       expected.push_back(codePoint);
-      if (codePoint < 0x80) {
-        bytes += static_cast<char>(codePoint);
-      } else if (codePoint < 0x800) {
-        bytes += static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-      } else if (codePoint < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-      } else {
-        bytes += static_cast<char>(0xF0 | (codePoint >> 18));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-      }
+      bytes += encodeUtf8(codePoint);
     }
     std::u32string decoded;
     std::size_t position = 0;

@@ -4,6 +4,8 @@
 
 #include "tests/e2e/e2e_fixture.hpp"
 
+#include <iostream>
+
 EndToEnd::EndToEnd() : SimulatorTest("enrolment-reader-e2e") {
   environment_["ENROLMENT_READER_SIM_TRACE"] = tool().toolPath(tracePath());
 }
@@ -18,7 +20,18 @@ void EndToEnd::setVariable(const std::string& name, std::optional<std::string> v
 
 ToolRun EndToEnd::run(const std::vector<std::string>& arguments, OutputTarget target) {
   clearTrace();
-  return tool().run(arguments, environment_, target, directory() + "/stdout.txt");
+  ToolRun result = tool().run(arguments, environment_, target, directory() + "/stdout.txt");
+  if (tool().windows() && target == OutputTarget::Pipe && result.exitCode == 1 && result.out.empty() &&
+      result.err.empty()) {
+    // Now and then (once in some thousand runs, seen in CI only) Wine ends a program with exit
+    // code 1 and nothing on either stream. The tool never does that where its output can be
+    // written: an exit code 1 of its own comes with a document. Such a run is made once more, and
+    // said so, so that a tool that really does it still fails.
+    std::cerr << "note: under Wine, a run ended with exit code 1 and no output; running it once more\n";
+    clearTrace();
+    result = tool().run(arguments, environment_, target, directory() + "/stdout.txt");
+  }
+  return result;
 }
 
 ToolRun EndToEnd::runInterrupted(const std::vector<std::string>& arguments, const Interruption& interruption) {

@@ -40,7 +40,9 @@ if [ -e "$here/../.git" ]; then
 fi
 
 if [ "$release" = 1 ]; then
-  ensure_packages dpkg-dev
+  ensure_packages dpkg-dev wixl msitools openssl
+  # The signed bytes depend on osslsigncode's version: the release signs with this one only.
+  ensure_backports_package osslsigncode 2.9
   ensure_source_lists
 fi
 if [ "$windows" = 1 ]; then

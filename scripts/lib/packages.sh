@@ -84,10 +84,12 @@ ensure_source_lists() {
   if [ -f "$PACKAGES_SOURCE_LIST" ] || [ -f "$PACKAGES_SOURCE_LINES" ]; then
     :
   elif [ -f "$binary_list" ]; then
-    write_source_list "$PACKAGES_SOURCE_LIST" sed -E 's/^Types:.*/Types: deb-src/' "$binary_list"
+    write_source_list "$PACKAGES_SOURCE_LIST" "a deb-src entry is missing" \
+      sed -E 's/^Types:.*/Types: deb-src/' "$binary_list"
   elif grep -qE '^[[:space:]]*deb[[:space:]]' "$one_line_list" 2>/dev/null; then
     grep -qE '^[[:space:]]*deb-src[[:space:]]' "$one_line_list" \
-      || write_source_list "$PACKAGES_SOURCE_LINES" sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$one_line_list"
+      || write_source_list "$PACKAGES_SOURCE_LINES" "a deb-src entry is missing" \
+        sed -nE 's/^[[:space:]]*deb([[:space:]])/deb-src\1/p' "$one_line_list"
   else
     packages_die "neither $binary_list nor deb lines in $one_line_list: cannot derive a deb-src entry"
   fi
@@ -98,12 +100,62 @@ ensure_source_lists() {
   fi
 }
 
-write_source_list() {  # file command-writing-it...
-  local file=$1
-  shift
+write_source_list() {  # file reason command-writing-it...
+  local file=$1 reason="$2 ($1)"
+  shift 2
   packages_log "writing $file"
-  can_become_root "a deb-src entry is missing ($file)"
-  "$@" | as_root "a deb-src entry is missing ($file)" tee "$file" >/dev/null
+  can_become_root "$reason"
+  "$@" | as_root "$reason" tee "$file" >/dev/null
+}
+
+# Installs PACKAGE at the upstream version UPSTREAM (any Debian revision of it) from the release's
+# backports suite, whose entry is derived from the machine's own Debian entry (the same archive,
+# the suite CODENAME-backports) when apt has none.
+PACKAGES_BACKPORTS_LIST=/etc/apt/sources.list.d/debian-backports.sources
+PACKAGES_BACKPORTS_LINES=/etc/apt/sources.list.d/debian-backports.list
+backports_package_installed() {  # package upstream
+  case "$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null)" in
+    "installed $2-"*) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+ensure_backports_package() {  # package upstream
+  local package=$1 upstream=$2 codename suite
+  backports_package_installed "$package" "$upstream" && return 0
+  codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null || true)
+  [ -n "$codename" ] || packages_die "cannot tell this Debian release's codename from /etc/os-release"
+  suite=$codename-backports
+  local binary_list=/etc/apt/sources.list.d/debian.sources one_line_list=/etc/apt/sources.list
+  local reason="$package $upstream comes from $suite"
+  if ! apt-cache madison "$package" 2>/dev/null | awk '{ print $3 }' | grep -qF "$upstream-"; then
+    if grep -rqsE "(^|[[:space:]])$suite([[:space:]]|\$)" "$one_line_list" /etc/apt/sources.list.d/; then
+      :
+    elif [ -f "$binary_list" ]; then
+      # The stanzas of the release itself (not its security suite), with the backports suite.
+      # shellcheck disable=SC2016 # the program is awk's
+      write_source_list "$PACKAGES_BACKPORTS_LIST" "$reason" awk -v codename="$codename" -v suite="$suite" '
+        BEGIN { RS = ""; ORS = "\n\n" }
+        /(^|\n)Types:[^\n]*deb([ \n]|$)/ && match($0, /(^|\n)Suites:[^\n]*/) {
+          line = substr($0, RSTART, RLENGTH)
+          if (line ~ ("[: ]" codename "( |$)")) {
+            sub(/Suites:[^\n]*/, "Suites: " suite)
+            sub(/Types:[^\n]*/, "Types: deb")
+            print
+          }
+        }' "$binary_list"
+    elif grep -qE "^[[:space:]]*deb[[:space:]].*[[:space:]]${codename}[[:space:]]" "$one_line_list" 2>/dev/null; then
+      write_source_list "$PACKAGES_BACKPORTS_LINES" "$reason" \
+        sed -nE "s/^([[:space:]]*deb[[:space:]].*[[:space:]])$codename([[:space:]])/\\1$suite\\2/p" "$one_line_list"
+    else
+      packages_die "neither $binary_list nor deb lines in $one_line_list: cannot derive a $suite entry"
+    fi
+    apt_update "$reason"
+  fi
+  packages_log "installing: $package $upstream ($suite)"
+  apt_as_root "$reason" install -y --no-install-recommends -t "$suite" "$package" \
+    || packages_die "apt-get install failed for $package from $suite"
+  backports_package_installed "$package" "$upstream" \
+    || packages_die "$package $upstream is still not installed after apt-get: $(dpkg-query -W "$package" 2>&1)"
 }
 
 ensure_architecture() {  # dpkg-architecture

@@ -1,0 +1,51 @@
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
+# shellcheck shell=bash
+# A throwaway Authenticode key for the tests of signing (source it; it defines functions only).
+
+# The password of every throwaway key: blanks, quotes and a dollar sign, so that a password that
+# is split or expanded on its way shows, and words that appear nowhere else, so that a password
+# that leaks into a command line can be found.
+# shellcheck disable=SC2016 # the dollar sign belongs to the password
+AUTHENTICODE_TEST_PASSWORD='throwaway "enrolment" $pass'"'"'word 7'
+
+# Makes, in the existing folder DIR, a throwaway certificate authority and a code-signing
+# certificate it issued (extendedKeyUsage codeSigning, valid for ten years from now), and:
+#   DIR/ca.pem      the authority's certificate, the root to verify signatures with
+#   DIR/key.p12     the PKCS#12: the code-signing certificate, its key and the authority's
+#                   certificate, encrypted with AUTHENTICODE_TEST_PASSWORD
+#   DIR/password    that password, on the first line
+# ALGORITHM is the key's: rsa (the default; RSA 2048) or ec (ECDSA P-256). Prints nothing unless
+# openssl fails.
+make_authenticode_test_key() {  # dir [algorithm]
+  local dir=$1 algorithm=${2:-rsa} new_key
+  case "$algorithm" in
+    rsa) new_key=rsa:2048 ;;
+    ec) new_key=ec:"$dir/ec-parameters.pem"
+        authenticode_test_openssl "$dir" genpkey -genparam -algorithm EC -pkeyopt ec_paramgen_curve:P-256 \
+          -out "$dir/ec-parameters.pem" || return 1 ;;
+    *) echo "make_authenticode_test_key: unknown algorithm $algorithm" >&2; return 2 ;;
+  esac
+  printf '%s\n' "$AUTHENTICODE_TEST_PASSWORD" >"$dir/password"
+  printf '%s\n' basicConstraints=critical,CA:false keyUsage=critical,digitalSignature \
+    extendedKeyUsage=codeSigning >"$dir/signer.ext"
+  authenticode_test_openssl "$dir" req -x509 -newkey rsa:2048 -nodes -days 3650 \
+      -subj "/CN=enrolment-reader throwaway test CA" -keyout "$dir/ca.key" -out "$dir/ca.pem" \
+      -addext basicConstraints=critical,CA:true -addext keyUsage=critical,keyCertSign,cRLSign \
+    && authenticode_test_openssl "$dir" req -newkey "$new_key" -nodes \
+      -subj "/CN=enrolment-reader throwaway test signer" -keyout "$dir/signer.key" -out "$dir/signer.csr" \
+    && authenticode_test_openssl "$dir" x509 -req -in "$dir/signer.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
+      -set_serial 2 -days 3650 -extfile "$dir/signer.ext" -out "$dir/signer.pem" \
+    && authenticode_test_openssl "$dir" pkcs12 -export -name "enrolment-reader throwaway test signer" \
+      -inkey "$dir/signer.key" -in "$dir/signer.pem" -certfile "$dir/ca.pem" \
+      -passout file:"$dir/password" -out "$dir/key.p12"
+}
+
+# Runs openssl with ARGUMENTS; its chatter is shown only when it fails.
+authenticode_test_openssl() {  # dir argument...
+  local log=$1/openssl.log
+  shift
+  openssl "$@" >"$log" 2>&1 || { echo "openssl $1 failed:" >&2; cat "$log" >&2; return 1; }
+}

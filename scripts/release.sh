@@ -47,18 +47,28 @@ trap 'rm -rf "$work"' EXIT
 prefixes=()
 
 # package BUILD_DIR COMPONENT FILE_NAME FORMAT DESCRIBED PREFIX TOOL_PACKAGES BINARY...
+# With an Authenticode key, the Windows executables are signed before they are packed, and the
+# MSIs once they are made.
+authenticode_key=${ENROLMENT_READER_AUTHENTICODE_KEY:-}
+sign_windows() {  # file...
+  [ -z "$authenticode_key" ] || "$release/sign-authenticode.sh" "$@"
+}
+
 package() {
   local build=$1 component=$2 name=$3 format=$4 described=$5 prefix=$6 tools=$7
   shift 7
-  local stage=$work/$name binaries=() tool
+  local stage=$work/$name.$format binaries=() tool
   rm -rf "$stage"
   cmake --install "$build" --strip --component "$component" --prefix "$stage" >/dev/null
+  if [ "$component" = tool ] && [ "$format" != tar.gz ]; then
+    sign_windows "$stage/bin/enrolment-reader.exe"
+  fi
   for binary in "$@"; do binaries+=(--binary "$binary=$build/$(binary_in_build "$binary").map"); done
   local toolArgs=()
   for tool in $tools; do toolArgs+=(--tool-package "$tool"); done
   /usr/bin/python3 "$release/make_package.py" --file-name "$name" --format "$format" \
     --kind "$([ "$component" = tool ] && echo tool || echo simulator)" --described "$described" \
-    --staging "$stage" "${binaries[@]}" --build-dir "$build" --source-dir "$root" --deps "$prefix" \
+    --staging "$stage" "${binaries[@]}" --build-dir "$build" --source-dir "$root" --deps "$prefix" --target "$target" \
     "${toolArgs[@]}" --version "$version" --commit "$commit" --source-date-epoch "$SOURCE_DATE_EPOCH" \
     --output "$dist" --record "$records" >/dev/null
   echo "$name.$format" >&2
@@ -87,12 +97,17 @@ for arch in i686 x86_64; do
   debian_arch=$([ "$arch" = i686 ] && echo i686 || echo x86-64)
   tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
          mingw-w64-$debian_arch-dev cmake ninja-build python3"
-  package "$build" tool "enrolment-reader-$version-windows-$arch" zip enrolment-reader "$prefix" "$tools" \
-    bin/enrolment-reader.exe
+  signing_tools=${authenticode_key:+osslsigncode}
+  package "$build" tool "enrolment-reader-$version-windows-$arch" zip enrolment-reader "$prefix" \
+    "$tools $signing_tools" bin/enrolment-reader.exe
+  package "$build" tool "enrolment-reader-$version-windows-$arch" msi enrolment-reader "$prefix" \
+    "$tools wixl msitools faketime $signing_tools" bin/enrolment-reader.exe
+  sign_windows "$dist/enrolment-reader-$version-windows-$arch.msi"
   package "$build" simulator "enrolment-reader-simulator-$version-windows-$arch" zip enrolment-reader-simulator \
     "$prefix" "$tools" simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
 done
 
+target=linux-release
 export_deps_prefix linux-release --keep-given
 prefix=$(deps_prefix linux-release)
 prefixes+=("$prefix")
@@ -116,6 +131,8 @@ mkdir -p "$work/sources"
 # SHA256SUMS: every other artefact, in the C locale's order.
 (cd "$dist" && export LC_ALL=C && artefacts=(*) && sha256sum "${artefacts[@]}" >SHA256SUMS)
 # SHA256SUMS.asc, with the key that ENROLMENT_READER_SIGNING_KEY names (none without it).
+[ -n "$authenticode_key" ] \
+  || echo "The Windows executables and MSIs are not signed: no Authenticode key configured (ENROLMENT_READER_AUTHENTICODE_KEY)" >&2
 "$release/sign-checksums.sh" "$dist"
 echo "release in $dist:" >&2
 cat "$dist/SHA256SUMS" >&2

@@ -24,6 +24,8 @@ fi
 version=$source_version
 "$root/scripts/release.sh"
 /usr/bin/python3 "$root/scripts/release/check_release.py" "$root/dist" "$root/build/release-records"
+ENROLMENT_READER_WINE_PREFIX_TEMPLATE=${ENROLMENT_READER_WINE_PREFIX_TEMPLATE:-$root/build/default/tests/wine-prefix} \
+  "$root/tests/scripts/msi_test.sh" "$root/dist"
 
 # The same release again, from the release's own source archive, through reprotest: its build
 # varies what a build may not depend on (the source and build folders, the time, the locale and

@@ -16,8 +16,10 @@ import hashlib
 import json
 import os
 import re
+import subprocess
 import sys
 import tarfile
+import tempfile
 import time
 import zipfile
 
@@ -29,6 +31,10 @@ from sbom import NOT_DISTRIBUTED  # noqa: E402
 SCHEMA_FILES = {"schema/enrolment-reader.schema.json"}
 TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md", "docs/integration.md"} | SCHEMA_FILES
 SIMULATOR_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt"}
+INSTALL_FOLDER = "enrolment-reader"
+# What an MSI installs is the tool package's tree, the same files as its ZIP but for those that
+# name the package.
+SAME_AS_ZIP = {"LICENSE", "README.md", "docs/integration.md"} | SCHEMA_FILES
 
 
 class Checks:
@@ -44,8 +50,25 @@ class Checks:
             print(f"FAIL {what}")
 
 
+def read_msi(path):
+    """{path below the installation folder: bytes} of an MSI, as msiextract unpacks it."""
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(["msiextract", "-C", folder, path], check=True, stdout=subprocess.DEVNULL)
+        files = {}
+        for root, _, names in os.walk(folder):
+            for file_name in names:
+                full = os.path.join(root, file_name)
+                parts = os.path.relpath(full, folder).split(os.sep)
+                below = parts[parts.index(INSTALL_FOLDER) + 1:] if INSTALL_FOLDER in parts else parts
+                with open(full, "rb") as data:
+                    files["/".join(below)] = data.read()
+        return files
+
+
 def read_package(path):
-    """{name in the package: bytes} of a ZIP or tar.gz package."""
+    """{name in the package: bytes} of a ZIP, tar.gz or MSI package."""
+    if path.endswith(".msi"):
+        return read_msi(path)
     if path.endswith(".zip"):
         with zipfile.ZipFile(path) as archive:
             return {name: archive.read(name) for name in archive.namelist() if not name.endswith("/")}
@@ -151,9 +174,14 @@ def check_package(checks, path, record):
         checks.expect(False, f"{name} is missing from the release")
         return
     files = read_package(path)
-    sbom_name = name.rsplit(".zip", 1)[0].rsplit(".tar.gz", 1)[0] + ".spdx.json"
+    stem = re.sub(r"\.(zip|tar\.gz|msi)$", "", name)
+    sbom_name = stem + ".spdx.json"
     expected = (TOOL_FILES if record["kind"] == "tool" else SIMULATOR_FILES) | {sbom_name} | set(record["binaries"])
     checks.expect(set(files) == expected, f"{name}: holds {sorted(set(files) ^ expected)} wrongly")
+    if name.endswith(".msi"):
+        zip_files = read_package(os.path.join(os.path.dirname(path), stem + ".zip"))
+        for same in sorted(SAME_AS_ZIP | set(record["binaries"])):
+            checks.expect(files.get(same) == zip_files.get(same), f"{name}: {same} differs from the ZIP's")
     if sbom_name in files and "THIRD-PARTY-NOTICES.txt" in files:
         check_sbom(checks, name, files, sbom_name, record)
         check_linked_inputs(checks, name, files["THIRD-PARTY-NOTICES.txt"].decode(), record)

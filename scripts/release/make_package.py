@@ -20,6 +20,7 @@ from archives import write_tar_gz, write_zip  # noqa: E402
 from components import UntracedInput  # noqa: E402
 from inventory import take_inventory  # noqa: E402
 from licences import StaticLinkRefused, UnknownLicence, read_table  # noqa: E402
+from make_msi import MsiError, write_msi  # noqa: E402
 from notices import render_notices  # noqa: E402
 from sbom import SBOM_NAME_SUFFIX, render_sbom  # noqa: E402
 
@@ -30,7 +31,8 @@ ENVIRONMENT = "BUILD-ENVIRONMENT.txt"
 def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--file-name", required=True, help="package name without extension")
-    parser.add_argument("--format", choices=["zip", "tar.gz"], required=True)
+    parser.add_argument("--format", choices=["zip", "tar.gz", "msi"], required=True)
+    parser.add_argument("--target", required=True, help="the build target: windows-i686, windows-x86_64, linux-release")
     parser.add_argument("--kind", choices=["tool", "simulator"], required=True)
     parser.add_argument("--described", required=True, help="name of the described package")
     parser.add_argument("--staging", required=True, help="folder with the installed files")
@@ -115,6 +117,13 @@ def main():
     output = os.path.join(arguments.output, package["file_name"])
     if arguments.format == "zip":
         write_zip(staging, output, arguments.source_date_epoch)
+    elif arguments.format == "msi":
+        try:
+            write_msi(staging, output, arguments.target.split("-", 1)[1], arguments.version, arguments.commit,
+                      arguments.source_date_epoch)
+        except MsiError as error:
+            print(f"make_package: {arguments.file_name}: {error}", file=sys.stderr)
+            return 1
     else:
         write_tar_gz(staging, output, arguments.source_date_epoch)
     if arguments.record:
@@ -123,7 +132,7 @@ def main():
                   "source_dir": arguments.source_dir, "deps": arguments.deps,
                   "binaries": dict(binary.split("=", 1) for binary in arguments.binary)}
         os.makedirs(arguments.record, exist_ok=True)
-        with open(os.path.join(arguments.record, arguments.file_name + ".json"), "w", encoding="utf-8") as record_file:
+        with open(os.path.join(arguments.record, package["file_name"] + ".json"), "w", encoding="utf-8") as record_file:
             json.dump(record, record_file, indent=2, sort_keys=True)
     print(output)
     return 0

@@ -1,0 +1,201 @@
+#!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
+"""Builds the Windows Installer package (MSI) of one Windows target from a folder that holds the
+package's tree, with wixl from scripts/release/enrolment-reader.wxs. The same tree, target,
+version, commit and source date give the same bytes: every code is derived from them, wixl runs
+under faketime at the source date, the files it packs carry the source date, and the package code
+that wixl draws at random is replaced."""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+from collections import namedtuple
+from xml.sax.saxutils import quoteattr
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from archives import list_files  # noqa: E402
+
+WXS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "enrolment-reader.wxs")
+MANUFACTURER = "The enrolment-reader authors"
+
+# win64: each component's Win64 attribute; wixl marks a component 64-bit through it alone,
+# whatever the package's platform.
+Target = namedtuple("Target", "upgrade_code product_name wixl_arch platform program_files win64")
+# The UpgradeCode of each target ties all its versions together, so that a new one replaces the
+# installed one: never change them. Both packages can be installed side by side, each in its own
+# Program Files folder: the 64-bit one says so in its name.
+TARGETS = {
+    "i686": Target("{5708ABFF-0239-48EF-A33E-AF69A01C86BA}", "enrolment-reader", "x86", "Intel",
+                   "ProgramFilesFolder", "no"),
+    "x86_64": Target("{2B185015-79C0-4E78-A6C3-689E35E4F277}", "enrolment-reader (64-bit)", "x64", "x64",
+                     "ProgramFiles64Folder", "yes"),
+}
+# Every other code is a name-based UUID in this namespace.
+NAMESPACE = uuid.UUID("85EC47D5-6749-493C-AFFF-B919C9D0DD1C")
+# Windows Installer's ProductVersion: major.minor.build, at most 255.255.65535.
+VERSION_LIMITS = (255, 255, 65535)
+
+
+class MsiError(Exception):
+    pass
+
+
+class UnfitVersion(MsiError):
+    pass
+
+
+def _code(*parts):
+    return "{%s}" % str(uuid.uuid5(NAMESPACE, "\n".join(parts))).upper()
+
+
+def product_code(arch, version, commit):
+    return _code("product", arch, version, commit)
+
+
+def package_code(arch, version, commit):
+    return _code("package", arch, version, commit)
+
+
+def component_code(arch, path):
+    """The same for a file at the same place in every version of the target's package."""
+    return _code("component", arch, path)
+
+
+def check_version(version):
+    parts = version.split(".")
+    if len(parts) != 3 or not all(re.fullmatch(r"0|[1-9][0-9]*", part) for part in parts) \
+            or any(int(part) > limit for part, limit in zip(parts, VERSION_LIMITS)):
+        raise UnfitVersion(f"version {version!r} cannot be an MSI ProductVersion, which is major.minor.build "
+                           f"in decimal, at most {'.'.join(map(str, VERSION_LIMITS))}")
+
+
+def _identifier(kind, path):
+    """A Windows Installer identifier (at most 72 letters, digits, "_" and ".") for the directory,
+    component or file at path: readable in the installer's log, unique through the digest."""
+    readable = re.sub(r"[^A-Za-z0-9_.]", "_", path)[:48]
+    return f"{kind}_{readable}_{uuid.uuid5(NAMESPACE, path).hex[:12].upper()}"
+
+
+def render_files_fragment(files, arch):
+    """The wixl fragment of the relative paths files: one component per file, keyed by it, in
+    the directories of its path below INSTALLDIR."""
+    tree = {}
+    for path in files:
+        node = tree
+        for name in path.split("/")[:-1]:
+            node = node.setdefault(name + "/", {})
+        node[path.split("/")[-1]] = path
+    lines = []
+
+    def add(node, prefix, indent):
+        for name, child in node.items():
+            if isinstance(child, dict):
+                directory = prefix + name
+                lines.append(f"{indent}<Directory Id=\"{_identifier('D', directory)}\" Name={quoteattr(name[:-1])}>")
+                add(child, directory, indent + "  ")
+                lines.append(f"{indent}</Directory>")
+            else:
+                lines.append(f"{indent}<Component Id=\"{_identifier('C', child)}\" "
+                             f"Guid=\"{component_code(arch, child)}\" Win64=\"{TARGETS[arch].win64}\">")
+                lines.append(f"{indent}  <File Id=\"{_identifier('F', child)}\" Name={quoteattr(name)} "
+                             f"Source={quoteattr(child)} KeyPath=\"yes\"/>")
+                lines.append(f"{indent}</Component>")
+
+    add(tree, "", "      ")
+    references = [f"      <ComponentRef Id=\"{_identifier('C', path)}\"/>" for path in files]
+    return "\n".join(['<?xml version="1.0" encoding="utf-8"?>',
+                      '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">',
+                      "  <Fragment>", '    <DirectoryRef Id="INSTALLDIR">', *lines, "    </DirectoryRef>",
+                      '    <ComponentGroup Id="PackageFiles">', *references, "    </ComponentGroup>",
+                      "  </Fragment>", "</Wix>", ""])
+
+
+def write_msi(staging, output, arch, version, commit, source_date_epoch):
+    """Writes to output the MSI of arch (i686 or x86_64) that installs the files below staging,
+    which stays as it is."""
+    check_version(version)
+    target = TARGETS[arch]
+    files = list_files(staging)
+    if not files:
+        raise MsiError(f"no files below {staging}")
+    with tempfile.TemporaryDirectory(prefix="enrolment-reader-msi.") as work:
+        # wixl packs each file with its time (its mode counts for nothing): copies with the source date.
+        tree = os.path.join(work, "tree")
+        for path in files:
+            copy = os.path.join(tree, path)
+            os.makedirs(os.path.dirname(copy), exist_ok=True)
+            shutil.copyfile(os.path.join(staging, path), copy)
+            os.utime(copy, (source_date_epoch, source_date_epoch))
+        fragment = os.path.join(work, "files.wxs")
+        with open(fragment, "w", encoding="utf-8") as wxs:
+            wxs.write(render_files_fragment(files, arch))
+        msi = os.path.join(work, "package.msi")
+        defines = {"ProductName": target.product_name, "Version": version, "Commit": commit,
+                   "ProductCode": product_code(arch, version, commit),
+                   "PackageCode": package_code(arch, version, commit), "UpgradeCode": target.upgrade_code,
+                   "ProgramFiles": target.program_files}
+        # wixl stamps the summary with the time of the build: it reads the source date instead.
+        stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(source_date_epoch))
+        command = ["faketime", "-f", stamp, "wixl", "-a", target.wixl_arch, "-o", msi]
+        for name, value in defines.items():
+            command += ["-D", f"{name}={value}"]
+        environment = _without_faketime(os.environ, TZ="UTC", LC_ALL="C.UTF-8")
+        # Sources are found from the working folder: wixl takes no absolute path for them.
+        _run(command + [WXS, fragment], cwd=tree, env=environment)
+        # wixl writes a random package code whatever the source says; the other fields as wixl
+        # wrote them.
+        _run(["msibuild", msi, "-s", f"{target.product_name} {version}", MANUFACTURER, f"{target.platform};1033",
+              defines["PackageCode"]], env=environment)
+        shutil.copyfile(msi, output)
+
+
+def _without_faketime(environment, **settings):
+    """environment with settings, and without a faketime that the whole build may run under
+    (faketime would warn that wixl's runs inside it)."""
+    kept = {name: value for name, value in environment.items() if not name.startswith("FAKETIME")}
+    preload = [library for library in kept.pop("LD_PRELOAD", "").split(":") if library and "libfaketime" not in library]
+    if preload:
+        kept["LD_PRELOAD"] = ":".join(preload)
+    return dict(kept, **settings)
+
+
+def _run(command, **options):
+    tool = command[3] if command[0] == "faketime" else command[0]
+    try:
+        status = subprocess.run(command, **options).returncode
+    except FileNotFoundError:
+        raise MsiError(f"{command[0]} is not installed (Debian's packages faketime, wixl and msitools)") from None
+    if status != 0:
+        raise MsiError(f"{tool} failed with exit code {status}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--staging", required=True, help="folder with the package's tree")
+    parser.add_argument("--arch", choices=sorted(TARGETS), required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--commit", required=True)
+    parser.add_argument("--source-date-epoch", type=int, required=True)
+    parser.add_argument("--output", required=True, help="the MSI file to write")
+    arguments = parser.parse_args()
+    try:
+        write_msi(arguments.staging, arguments.output, arguments.arch, arguments.version, arguments.commit,
+                  arguments.source_date_epoch)
+    except MsiError as error:
+        print(f"make_msi: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
+# Checks each Windows Installer package of a release, DIST_DIR/enrolment-reader-VERSION-windows-ARCH.msi,
+# beside that target's tool and simulator ZIPs: its tables and summary (codes, version, platform,
+# nothing installed but its files), and under Wine, in a fresh prefix per package, a silent
+# install of exactly the ZIP's tree, the installed tool running with the simulator beside it, a
+# newer version replacing it, an older one refused, and an uninstall that leaves nothing behind.
+# Usage: msi_test.sh DIST_DIR
+# The prefixes are copies of one made for the first package (or of the one kept in
+# ENROLMENT_READER_WINE_PREFIX_TEMPLATE, as for the Wine suites).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd -P)
+release=$root/scripts/release
+dist=$(cd "${1:?usage: msi_test.sh DIST_DIR}" && pwd -P)
+. "$root/scripts/lib/checks.sh"
+. "$root/scripts/lib/wine.sh"
+export PYTHONDONTWRITEBYTECODE=1
+
+for tool in msiinfo msiextract wixl faketime wine wineserver; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is missing (Debian's msitools, wixl, faketime and wine): skipped"
+    echo "0 passed, 0 failed, 1 skipped"
+    exit 0
+  fi
+done
+shopt -s nullglob
+packages=("$dist"/enrolment-reader-*-windows-*.msi)
+shopt -u nullglob
+if [ ${#packages[@]} = 0 ]; then
+  echo "no enrolment-reader-*-windows-*.msi in $dist: skipped"
+  echo "0 passed, 0 failed, 1 skipped"
+  exit 0
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-msi-test.XXXXXX")
+cleanup() {
+  wine_prefix_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+template=${ENROLMENT_READER_WINE_PREFIX_TEMPLATE:-$work/wine-prefix}
+# Windows Installer and reg.exe of the 64-bit prefix, which installs packages of both targets.
+wine64=$(wine_loader x86_64)
+manufacturer="The enrolment-reader authors"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+# What `enrolment-reader --list card` prints with the simulator, before its two line ends.
+card_listing='{"devices":[{"description":"Simulated card reader","id":"1-SIM0001","type":"card",'
+card_listing+='"vendor":"Simulator (no real reader)"}]}'
+
+# The rows of TABLE in the package, tab-separated; none when it has no such table.
+rows() {  # msi table
+  if msiinfo tables "$1" | tr -d '\r' | grep -qx "$2"; then
+    msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4
+  fi
+}
+
+property() {  # msi name
+  rows "$1" Property | awk -F '\t' -v name="$2" '$1 == name {print $2}'
+}
+
+summary() {  # msi field
+  msiinfo suminfo "$1" | tr -d '\r' | sed -n "s/^$2: //p"
+}
+
+# The files below a folder, one relative path a line, sorted.
+tree() {  # folder
+  (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+# The files of the first folder that differ from those at the same paths in the second.
+differing() {  # folder other-folder [path...]
+  local folder=$1 other=$2 path
+  shift 2
+  for path in "$@"; do cmp -s "$folder/$path" "$other/$path" || echo "$path"; done
+}
+
+# "PRODUCT-CODE DISPLAY-VERSION" of each product of this project that Windows Installer lists
+# as installed in the registry VIEW (/reg:32 or /reg:64).
+installed_products() {  # view
+  { "$wine64" reg query "$uninstall_key" /s "$1" 2>/dev/null || true; } | tr -d '\r' |
+    awk -F '    ' -v publisher="$manufacturer" '
+      /^HKEY/ { key = $0; sub(/.*\\/, "", key); next }
+      $2 == "Publisher" && $4 == publisher { ours[key] = 1 }
+      $2 == "DisplayVersion" { version[key] = $4 }
+      END { for (key in ours) print key, version[key] }' | LC_ALL=C sort
+}
+
+# The installed tool's listing of the card readers: its standard output through a pipe, and its
+# exit status.
+list_cards() {  # loader exe
+  "$1" "$2" --list card 2>/dev/null | cat
+  return "${PIPESTATUS[0]}"
+}
+
+codes() {  # arch version commit: upgrade code, product code, package code
+  /usr/bin/python3 - "$release" "$@" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+import make_msi
+arch, version, commit = sys.argv[2:]
+target = make_msi.TARGETS[arch]
+print(target.upgrade_code, make_msi.product_code(arch, version, commit), make_msi.package_code(arch, version, commit),
+      sep="\n")
+EOF
+}
+
+check_package() {  # msi
+  local msi=$1 name version arch zip simulator
+  name=$(basename "$msi" .msi)
+  version=${name#enrolment-reader-} && version=${version%-windows-*}
+  arch=${name##*-windows-}
+  zip=$dist/$name.zip simulator=$dist/enrolment-reader-simulator-$version-windows-$arch.zip
+  local at="$name.msi:"
+  case "$arch" in
+    i686 | x86_64) ;;
+    *) check_failed "$at a target of the release" "unknown target: windows-$arch"; return ;;
+  esac
+  if [ ! -f "$zip" ] || [ ! -f "$simulator" ]; then
+    check_failed "$at the target's ZIPs are beside it" "missing: $zip or $simulator"
+    return
+  fi
+  local start
+  start=$(date +%s%N)
+  local here=$work/$arch
+  mkdir -p "$here/zip" "$here/msi"
+  unzip -q "$zip" -d "$here/zip"
+  unzip -q "$simulator" 'simulator/*.dll' -d "$here"
+  # msiextract names the 32-bit Program Files folder and not the 64-bit one.
+  local content
+  content=$(msiextract -C "$here/msi" "$msi" >/dev/null && find "$here/msi" -maxdepth 2 -type d -name enrolment-reader)
+  if [ ! -f "$content/BUILD-ENVIRONMENT.txt" ]; then
+    check_failed "$at msiextract gives its enrolment-reader folder" "found: ${content:-nothing}"
+    return
+  fi
+  local commit source_date_epoch
+  commit=$(sed -n 's/^commit //p' "$content/BUILD-ENVIRONMENT.txt")
+  source_date_epoch=$(sed -n 's/^SOURCE_DATE_EPOCH //p' "$content/BUILD-ENVIRONMENT.txt")
+
+  # The tables and the summary.
+  local want upgrade_code product_code package_code
+  mapfile -t want < <(codes "$arch" "$version" "$commit")
+  upgrade_code=${want[0]} product_code=${want[1]} package_code=${want[2]}
+  local product_name=enrolment-reader platform=Intel program_files=ProgramFilesFolder bits=0 view=/reg:32
+  local windows_folder='C:\Program Files (x86)'
+  if [ "$arch" = x86_64 ]; then
+    product_name="enrolment-reader (64-bit)" platform=x64 program_files=ProgramFiles64Folder bits=256 view=/reg:64
+    windows_folder='C:\Program Files'
+  fi
+  check "$at UpgradeCode, fixed for the target" "$(property "$msi" UpgradeCode)" "$upgrade_code"
+  check "$at ProductCode, of target, version and commit" "$(property "$msi" ProductCode)" "$product_code"
+  check "$at ProductVersion" "$(property "$msi" ProductVersion)" "$version"
+  check "$at ProductName" "$(property "$msi" ProductName)" "$product_name"
+  check "$at Manufacturer" "$(property "$msi" Manufacturer)" "$manufacturer"
+  check "$at installed for the whole machine" "$(property "$msi" ALLUSERS)" 1
+  check "$at package code, of target, version and commit" "$(summary "$msi" 'Revision number (UUID)')" "$package_code"
+  check "$at platform and language" "$(summary "$msi" Template)" "$platform;1033"
+  check "$at the summary names the commit" "$(summary "$msi" Comments)" "enrolment-reader $version, commit $commit"
+  check "$at installs into $program_files\\enrolment-reader" \
+    "$(rows "$msi" Directory | awk -F '\t' '$1 == "INSTALLDIR" {print $2 "\\" $3}')" "$program_files\\enrolment-reader"
+  check "$at every component is of the target's bitness" \
+    "$(rows "$msi" Component | awk -F '\t' '{print $4}' | sort -u)" "$bits"
+  check "$at one file a component, each its key path" \
+    "$(rows "$msi" Component | awk -F '\t' '{print $1, $6}' | sort)" \
+    "$(rows "$msi" File | awk -F '\t' '{print $2, $1}' | sort)"
+  check "$at a downgrade is refused with a message" "$(rows "$msi" LaunchCondition)" \
+    "NOT WIX_DOWNGRADE_DETECTED	A newer version of $product_name is already installed."
+  local table
+  for table in Registry Shortcut ServiceInstall ServiceControl Environment CustomAction; do
+    check "$at writes nothing through $table" "$(rows "$msi" "$table")" ""
+  done
+  local files
+  files=$(tree "$content")
+  local -a paths
+  mapfile -t paths <<<"$files"
+  # The ZIP's tree and files; the SPDX document, the notices and the build environment are the
+  # package's own, since they name it.
+  local sbom='s|[^/]*\.spdx\.json$|(SPDX document)|'
+  check "$at the ZIP's tree" "$(sed "$sbom" <<<"$files")" "$(tree "$here/zip" | sed "$sbom")"
+  check "$at the ZIP's files" "$(differing "$content" "$here/zip" "${paths[@]}" \
+    | grep -vE '\.spdx\.json$|^(THIRD-PARTY-NOTICES|BUILD-ENVIRONMENT)\.txt$' || true)" ""
+
+  # Under Wine: install, run, upgrade, downgrade, uninstall.
+  wine_prefix_start "$here/prefix" "$template"
+  # Wine's services start with the first program and keep its output open: never with a check's.
+  "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
+  local folder
+  folder=$WINEPREFIX/drive_c/$(sed 's|^C:\\||; s|\\|/|g' <<<"$windows_folder")/enrolment-reader
+  check_run "$at a silent install" 0 "$wine64" msiexec /i "$msi" /qn
+  check "$at installed: exactly its tree" "$(tree "$folder" 2>&1)" "$files"
+  check "$at installed: each file its own" "$(differing "$folder" "$content" "${paths[@]}")" ""
+  check "$at installed: listed once" "$(installed_products "$view")" "$product_code $version"
+
+  local status=0
+  : >"$here/listed"
+  if cp "$here/simulator/HCUsbSDK.dll" "$here/simulator/FPModule_SDK.dll" "$folder/bin/" 2>/dev/null; then
+    list_cards "$(wine_loader "$arch")" "$windows_folder\\enrolment-reader\\bin\\enrolment-reader.exe" \
+      >"$here/listed" || status=$?
+  else
+    status="not run: no installed bin folder"
+  fi
+  check "$at installed: the tool's exit status" "$status" 0
+  printf '%s\r\n\r\n' "$card_listing" >"$here/listing"
+  check "$at installed: the tool's listing, byte for byte" "$(od -An -c "$here/listed")" "$(od -An -c "$here/listing")"
+  rm -f "$folder/bin/HCUsbSDK.dll" "$folder/bin/FPModule_SDK.dll"
+
+  # The same package one build number higher.
+  local newer_version newer newer_code
+  newer_version=${version%.*}.$((${version##*.} + 1))
+  newer=$here/enrolment-reader-$newer_version-windows-$arch.msi
+  check_run "$at $newer_version builds from its content" 0 /usr/bin/python3 "$release/make_msi.py" \
+    --staging "$content" --arch "$arch" --version "$newer_version" --commit "$commit" \
+    --source-date-epoch "$source_date_epoch" --output "$newer"
+  newer_code=$(codes "$arch" "$newer_version" "$commit" | sed -n 2p)
+  check_run "$at $newer_version installs over it" 0 "$wine64" msiexec /i "$newer" /qn
+  check "$at upgraded: only $newer_version is installed" "$(installed_products "$view")" "$newer_code $newer_version"
+  check "$at upgraded: the same tree" "$(tree "$folder" 2>&1)" "$files"
+  check_run "$at $version is refused over $newer_version" fail "$wine64" msiexec /i "$msi" /qn
+  check "$at refused: $newer_version stays" "$(installed_products "$view")" "$newer_code $newer_version"
+  check_run "$at a silent uninstall" 0 "$wine64" msiexec /x "$newer" /qn
+  check "$at uninstalled: its folder is gone" "$(if [ -e "$folder" ]; then tree "$folder"; fi)" ""
+  check "$at uninstalled: nothing listed" "$(installed_products "$view")" ""
+  wine_prefix_stop
+  unset WINEPREFIX
+  echo "$name.msi checked in $(( ($(date +%s%N) - start) / 1000000 )) ms"
+}
+
+for msi in "${packages[@]}"; do check_package "$msi"; done
+checks_done

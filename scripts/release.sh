@@ -39,7 +39,7 @@ export SOURCE_DATE_EPOCH=$source_date_epoch
 echo "release $version, commit $commit, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH" >&2
 
 # What each package was made from, for scripts/release/check_release.py.
-records=$root/build/release-records
+records=${ENROLMENT_READER_RELEASE_RECORDS:-$root/build/release-records}
 rm -rf "$dist" "$records"
 mkdir -p "$dist"
 work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-release.XXXXXX")

@@ -48,4 +48,7 @@ check_run "reproducible release: reprotest gives the same artefacts from the sou
     --store-dir "$second/reprotest" -c scripts/release.sh "$second/enrolment-reader-$version" 'dist/*' -- null
 printf '%s\n' "$CHECK_OUTPUT" | grep -E '^(Reproduction successful|No differences in)' >&2 || true
 echo "reprotest build in $(( $(date +%s) - start )) s" >&2
+check_run "the release signed with a throwaway Authenticode key" 0 \
+  "$root/tests/scripts/signed_release_test.sh" "$root/dist"
+printf '%s\n' "$CHECK_OUTPUT" | tail -n 1 >&2
 checks_done

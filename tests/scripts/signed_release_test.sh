@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: The enrolment-reader authors
+#
+# SPDX-License-Identifier: MIT
+
+# Checks a release made with an Authenticode key (a throwaway one) against the release made from
+# the same sources without one: the signed release passes the package checks; its Windows
+# executables, in the ZIPs and in the MSIs, and its MSIs verify with the key's authority, where
+# those of the unsigned release carry no signature; the signature taken from a signed executable
+# and attached to the unsigned one gives the signed one byte for byte; the packages name
+# osslsigncode; and every other artefact is the same in both.
+# Usage: signed_release_test.sh UNSIGNED_DIST
+#   UNSIGNED_DIST is what scripts/release.sh wrote without a key, from the sources of this tree.
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: $0 UNSIGNED_DIST" >&2; exit 2; }
+root=$(cd "$(dirname "$0")/../.." && pwd -P)
+unsigned=$(cd "$1" && pwd -P)
+work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-signed-release.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+. "$root/scripts/lib/checks.sh"
+. "$root/tests/scripts/lib/authenticode-test-key.sh"
+
+mkdir "$work/key"
+make_authenticode_test_key "$work/key"
+signed=$work/dist
+start=$(date +%s)
+check_run "a release with an Authenticode key" 0 env ENROLMENT_READER_DIST="$signed" \
+  ENROLMENT_READER_RELEASE_RECORDS="$work/records" ENROLMENT_READER_AUTHENTICODE_KEY="$work/key/key.p12" \
+  ENROLMENT_READER_AUTHENTICODE_PASSWORD_FILE="$work/key/password" "$root/scripts/release.sh"
+echo "signed release in $(( $(date +%s) - start )) s" >&2
+check_contains "the signed release says what it signed" "$CHECK_OUTPUT" "enrolment-reader\\.exe signed with Authenticode"
+check_run "the signed release passes the package checks" 0 \
+  /usr/bin/python3 "$root/scripts/release/check_release.py" "$signed" "$work/records"
+
+verifies() { osslsigncode verify -ignore-crl -CAfile "$work/key/ca.pem" -in "$1"; }
+reattach() {  # signed unsigned out
+  osslsigncode extract-signature -in "$1" -out "$3.p7" \
+    && osslsigncode attach-signature -sigin "$3.p7" -CAfile "$work/key/ca.pem" -in "$2" -out "$3"
+}
+unpack() {  # dist package folder
+  mkdir -p "$3"
+  case "$2" in
+    *.zip) unzip -q "$1/$2" -d "$3" ;;
+    *.msi) msiextract -C "$3" "$1/$2" >/dev/null ;;
+  esac
+}
+for path in "$unsigned"/enrolment-reader-[0-9]*-windows-*.zip "$unsigned"/enrolment-reader-[0-9]*-windows-*.msi; do
+  package=$(basename "$path")
+  unpack "$signed" "$package" "$work/signed/$package"
+  unpack "$unsigned" "$package" "$work/unsigned/$package"
+  exe=$(cd "$work/signed/$package" && find . -name enrolment-reader.exe)
+  check_run "$package: the executable's signature verifies" 0 verifies "$work/signed/$package/$exe"
+  check_run "$package: the unsigned release's executable has no signature" fail \
+    verifies "$work/unsigned/$package/$exe"
+  check_contains "$package: the build environment names osslsigncode" \
+    "$(cat "$(find "$work/signed/$package" -name BUILD-ENVIRONMENT.txt)")" "osslsigncode 2\\.9-"
+  case "$package" in
+    *.zip)
+      # What a recipient does with the published executable and the one built without a key.
+      check_run "$package: the signature moves onto the unsigned executable" 0 \
+        reattach "$work/signed/$package/$exe" "$work/unsigned/$package/$exe" "$work/$package.reattached.exe"
+      check_run "$package: the signature attached to the unsigned executable gives the signed one" 0 \
+        cmp "$work/$package.reattached.exe" "$work/signed/$package/$exe" ;;
+    *.msi)
+      check_run "$package: the MSI's signature verifies" 0 verifies "$signed/$package"
+      check_run "$package: the unsigned release's MSI has no signature" fail verifies "$unsigned/$package" ;;
+  esac
+done
+# Everything but the Windows tool packages and the checksums of them all.
+for path in "$unsigned"/*; do
+  artefact=$(basename "$path")
+  [[ $artefact =~ ^(SHA256SUMS|enrolment-reader-[0-9][^-]*-windows-[^.]+\.(zip|msi))$ ]] && continue
+  check_run "$artefact is the same with and without a key" 0 cmp "$path" "$signed/$artefact"
+done
+checks_done

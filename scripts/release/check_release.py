@@ -178,6 +178,9 @@ def check_package(checks, path, record):
     sbom_name = stem + ".spdx.json"
     expected = (TOOL_FILES if record["kind"] == "tool" else SIMULATOR_FILES) | {sbom_name} | set(record["binaries"])
     checks.expect(set(files) == expected, f"{name}: holds {sorted(set(files) ^ expected)} wrongly")
+    if record["kind"] == "tool" and name.endswith(".zip"):
+        checks.expect(os.path.exists(os.path.join(os.path.dirname(path), stem + ".msi")),
+                      f"{name}: the release has no {stem}.msi beside it")
     if name.endswith(".msi"):
         zip_files = read_package(os.path.join(os.path.dirname(path), stem + ".zip"))
         for same in sorted(SAME_AS_ZIP | set(record["binaries"])):
@@ -199,6 +202,8 @@ def check_sums(checks, dist):
             sums[file_name] = digest
     checks.expect(sorted(sums) == artefacts, f"SHA256SUMS lists {sorted(sums)}, the release holds {artefacts}")
     for file_name, digest in sums.items():
+        if file_name not in artefacts:
+            continue
         with open(os.path.join(dist, file_name), "rb") as artefact:
             checks.expect(hashlib.sha256(artefact.read()).hexdigest() == digest, f"SHA256SUMS: {file_name} differs")
 

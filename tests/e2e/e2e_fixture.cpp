@@ -19,8 +19,11 @@ void EndToEnd::setVariable(const std::string& name, std::optional<std::string> v
 }
 
 ToolRun EndToEnd::run(const std::vector<std::string>& arguments, OutputTarget target) {
-  clearTrace();
-  ToolRun result = tool().run(arguments, environment_, target, directory() + "/stdout.txt");
+  const auto runOnce = [&] {
+    clearTrace();
+    return tool().run(arguments, environment_, target, directory() + "/stdout.txt");
+  };
+  ToolRun result = runOnce();
   if (tool().windows() && target == OutputTarget::Pipe && result.exitCode == 1 && result.out.empty() &&
       result.err.empty()) {
     // Now and then (once in some thousand runs, seen in CI only) Wine ends a program with exit
@@ -28,8 +31,7 @@ ToolRun EndToEnd::run(const std::vector<std::string>& arguments, OutputTarget ta
     // written: an exit code 1 of its own comes with a document. Such a run is made once more, and
     // said so, so that a tool that really does it still fails.
     std::cerr << "note: under Wine, a run ended with exit code 1 and no output; running it once more\n";
-    clearTrace();
-    result = tool().run(arguments, environment_, target, directory() + "/stdout.txt");
+    result = runOnce();
   }
   return result;
 }

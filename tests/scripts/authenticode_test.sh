@@ -52,12 +52,8 @@ sign() {  # file...
   ENROLMENT_READER_AUTHENTICODE_KEY=$signing_key ENROLMENT_READER_AUTHENTICODE_PASSWORD_FILE=$signing_password \
     SOURCE_DATE_EPOCH=$signing_time "$script" "$@"
 }
-verify() { osslsigncode verify -CAfile "$key/ca.pem" -in "$1"; }
+verify() { authenticode_verifies "$1" "$key/ca.pem"; }
 same() { cmp -s "$1" "$2" && echo same || echo different; }
-attach_published_signature() {  # signed unsigned out
-  osslsigncode extract-signature -in "$1" -out "$3.p7" &&
-    osslsigncode attach-signature -sigin "$3.p7" -CAfile "$key/ca.pem" -in "$2" -out "$3"
-}
 copy_of() {  # file folder -> the file copied into the new folder $work/FOLDER
   mkdir -p "$work/$2"
   cp "$1" "$work/$2/"
@@ -126,7 +122,7 @@ for target in "${targets[@]}"; do
   # The recipient's check: the published signature on the file built from the same commit.
   attached=$work/signed/$target/attached
   check_run "$target: the signature attaches to the unsigned file" 0 \
-    attach_published_signature "${signed[$target]}" "${unsigned[$target]}" "$attached"
+    authenticode_reattach "${signed[$target]}" "${unsigned[$target]}" "$attached" "$key/ca.pem"
   check "$target: the signature attached to the unsigned file gives the signed file" "$(same "$attached" "${signed[$target]}")" same
 done
 

@@ -33,11 +33,7 @@ check_contains "the signed release says what it signed" "$CHECK_OUTPUT" "enrolme
 check_run "the signed release passes the package checks" 0 \
   /usr/bin/python3 "$root/scripts/release/check_release.py" "$signed" "$work/records"
 
-verifies() { osslsigncode verify -ignore-crl -CAfile "$work/key/ca.pem" -in "$1"; }
-reattach() {  # signed unsigned out
-  osslsigncode extract-signature -in "$1" -out "$3.p7" \
-    && osslsigncode attach-signature -sigin "$3.p7" -CAfile "$work/key/ca.pem" -in "$2" -out "$3"
-}
+verifies() { authenticode_verifies "$1" "$work/key/ca.pem"; }
 unpack() {  # dist package folder
   mkdir -p "$3"
   case "$2" in
@@ -59,7 +55,8 @@ for path in "$unsigned"/enrolment-reader-[0-9]*-windows-*.zip "$unsigned"/enrolm
     *.zip)
       # What a recipient does with the published executable and the one built without a key.
       check_run "$package: the signature moves onto the unsigned executable" 0 \
-        reattach "$work/signed/$package/$exe" "$work/unsigned/$package/$exe" "$work/$package.reattached.exe"
+        authenticode_reattach "$work/signed/$package/$exe" "$work/unsigned/$package/$exe" \
+          "$work/$package.reattached.exe" "$work/key/ca.pem"
       check_run "$package: the signature attached to the unsigned executable gives the signed one" 0 \
         cmp "$work/$package.reattached.exe" "$work/signed/$package/$exe" ;;
     *.msi)

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # shellcheck shell=bash
-# A throwaway Authenticode key for the tests of signing (source it; it defines functions only).
+# A throwaway Authenticode key for the tests of signing, and the checks a recipient makes with its
+# authority (source it; it defines functions only).
 
 # The password of every throwaway key: blanks, quotes and a dollar sign, so that a password that
 # is split or expanded on its way shows, and words that appear nowhere else, so that a password
@@ -48,4 +49,17 @@ authenticode_test_openssl() {  # dir argument...
   local log=$1/openssl.log
   shift
   openssl "$@" >"$log" 2>&1 || { echo "openssl $1 failed:" >&2; cat "$log" >&2; return 1; }
+}
+
+# Passes when FILE's signature verifies against the authority CA (a PEM file).
+authenticode_verifies() {  # file ca
+  osslsigncode verify -ignore-crl -CAfile "$2" -in "$1"
+}
+
+# The recipient's check of a published file: the signature taken from SIGNED and attached to
+# UNSIGNED, the file built from the same commit without a key, written to OUT (which then must be
+# SIGNED byte for byte). attach-signature checks the signature against the authority CA.
+authenticode_reattach() {  # signed unsigned out ca
+  osslsigncode extract-signature -in "$1" -out "$3.p7" \
+    && osslsigncode attach-signature -sigin "$3.p7" -CAfile "$4" -in "$2" -out "$3"
 }

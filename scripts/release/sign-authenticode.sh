@@ -14,6 +14,12 @@
 #                                                and its key, with the certificates of its chain
 #   ENROLMENT_READER_AUTHENTICODE_PASSWORD_FILE  a file whose first line is the PKCS#12's
 #                                                password (none: the key has no password)
+#   ENROLMENT_READER_AUTHENTICODE_TIMESTAMP_URL  an RFC 3161 time-stamping authority that stamps
+#                                                each signature (none: no time stamp)
+#   ENROLMENT_READER_AUTHENTICODE_TEST_TSA       for tests only, in place of the URL: a PEM file
+#                                                with the key and the certificates of a throwaway
+#                                                authority, with which osslsigncode's built-in
+#                                                authority stamps at the present time (no network)
 #   SOURCE_DATE_EPOCH                            the signing time (required with a key)
 #
 # The password reaches openssl and osslsigncode through a pipe, never on a command line. The same
@@ -23,9 +29,10 @@
 # before anything is replaced; the files are replaced only once every one of them is signed and
 # verified, so a failure leaves them all as they were.
 #
-# No time stamp is added: no time-stamping authority can be reached where the release is built,
-# and a time stamp (the authority's time and signature) would differ at every signing. Windows
-# accepts such a signature while the signing certificate is valid, and no longer once it expires.
+# A time stamp (the authority's signature over its present time and the file's signature) is
+# added to the signature that was compared, once: two stampings differ, in the authority's time,
+# serial number and signature. The stamped signature must verify, its time stamp against the
+# system's CA bundle (and a test authority's own certificates), before the file is replaced.
 # No "more information" URL (-i) is given: the project publishes none.
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: $0 FILE..." >&2; exit 2; }
@@ -41,6 +48,12 @@ password_file=${ENROLMENT_READER_AUTHENTICODE_PASSWORD_FILE:-}
 [ -f "$key" ] || die "the Authenticode key $key (ENROLMENT_READER_AUTHENTICODE_KEY) does not exist"
 [ -z "$password_file" ] || [ -r "$password_file" ] \
   || die "the password file $password_file (ENROLMENT_READER_AUTHENTICODE_PASSWORD_FILE) cannot be read"
+timestamp_url=${ENROLMENT_READER_AUTHENTICODE_TIMESTAMP_URL:-}
+test_tsa=${ENROLMENT_READER_AUTHENTICODE_TEST_TSA:-}
+[ -z "$timestamp_url" ] || [ -z "$test_tsa" ] \
+  || die "ENROLMENT_READER_AUTHENTICODE_TIMESTAMP_URL and ENROLMENT_READER_AUTHENTICODE_TEST_TSA exclude each other"
+[ -z "$test_tsa" ] || [ -r "$test_tsa" ] \
+  || die "the test time-stamping authority $test_tsa (ENROLMENT_READER_AUTHENTICODE_TEST_TSA) cannot be read"
 [[ ${SOURCE_DATE_EPOCH:-} =~ ^[0-9]+$ ]] \
   || die "SOURCE_DATE_EPOCH must give the signing time in seconds since 1970 (it is '${SOURCE_DATE_EPOCH:-}')"
 for file in "$@"; do [ -f "$file" ] || die "$file does not exist"; done
@@ -81,6 +94,16 @@ fi
 cat "$work/key-chain.pem" >"$work/trusted.pem"
 [ ! -f /etc/ssl/certs/ca-certificates.crt ] || cat /etc/ssl/certs/ca-certificates.crt >>"$work/trusted.pem"
 
+# How a time stamp is asked for: from the authority at the URL, or from osslsigncode's own.
+if [ -n "$timestamp_url" ]; then
+  stamping=(-ts "$timestamp_url") authority=$timestamp_url
+elif [ -n "$test_tsa" ]; then
+  stamping=(-TSA-certs "$test_tsa" -TSA-key "$test_tsa") authority="the test authority $test_tsa"
+  sed -n '/-BEGIN CERTIFICATE-/,/-END CERTIFICATE-/p' "$test_tsa" >>"$work/trusted.pem"
+else
+  stamping=() authority=
+fi
+
 sign() {  # in out
   osslsigncode sign -pkcs12 "$key" "${osslsigncode_password[@]}" -h sha256 -n enrolment-reader \
     -time "$SOURCE_DATE_EPOCH" -in "$1" -out "$2" >"$work/osslsigncode.log" 2>&1 3< <(password)
@@ -105,12 +128,27 @@ for file in "$@"; do
     die "the signature of $file does not verify against the certificates of $key" \
       "(the PKCS#12 must hold the chain up to its root, unless the system's CA bundle has it)"
   fi
+  if [ -n "$authority" ]; then
+    if ! osslsigncode add "${stamping[@]}" -h sha256 -in "$out" -out "$work/stamped" >"$work/osslsigncode.log" 2>&1; then
+      cat "$work/osslsigncode.log" >&2
+      die "no time stamp for $file from $authority"
+    fi
+    # verify exits 0 even when the time stamp fails: its verdict is a line of its own.
+    if ! osslsigncode verify -ignore-crl -CAfile "$work/trusted.pem" -TSA-CAfile "$work/trusted.pem" \
+          -in "$work/stamped" >"$work/verify.log" 2>&1 \
+        || ! grep -qx 'Timestamp Server Signature verification: ok' "$work/verify.log"; then
+      cat "$work/verify.log" >&2
+      die "the time stamp of $file from $authority does not verify" \
+        "(the authority's root must be in the system's CA bundle)"
+    fi
+    mv -f "$work/stamped" "$out"
+  fi
   chmod --reference="$file" "$out"
 done
 
 index=0
 for file in "$@"; do
   mv -f "${beside[index]}/$(basename "$file")" "$file"
-  echo "$file signed with Authenticode ($key)" >&2
+  echo "$file signed with Authenticode ($key)${authority:+, time-stamped by $authority}${authority:-, without a time stamp (no ENROLMENT_READER_AUTHENTICODE_TIMESTAMP_URL)}" >&2
   index=$((index + 1))
 done

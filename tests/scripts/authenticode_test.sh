@@ -9,8 +9,9 @@
 # key nothing is signed; a signature verifies with the authority's certificate, and a changed byte
 # of the code or of the signature fails it; the same file, key and time give the same bytes, so
 # that a recipient who attaches the published signature to the executable built from the same
-# commit gets the signed one; the password is on no command line; a refused signing changes
-# nothing; and a signed executable keeps its version resource and passes the end-to-end suite
+# commit gets the signed one; with a time-stamping authority (a throwaway one, built into
+# osslsigncode) the time stamp verifies with its root alone and the recipient's check gives the
+# stamped file; the password is on no command line; a refused signing changes nothing; and a signed executable keeps its version resource and passes the end-to-end suite
 # under Wine.
 # Usage: authenticode_test.sh I686_BUILD_DIR X86_64_BUILD_DIR [E2E_TESTS [VERSION COMMIT]]
 #   E2E_TESTS is the native build's end-to-end suite (default build/default/tests/e2e_tests);
@@ -126,6 +127,42 @@ for target in "${targets[@]}"; do
   check "$target: the signature attached to the unsigned file gives the signed file" "$(same "$attached" "${signed[$target]}")" same
 done
 
+# With a time-stamping authority (osslsigncode's own, with a throwaway authority's key: no
+# network): the signature compared above, stamped at the present time. The time stamp verifies
+# with the authority's root alone; the signer's certificate, not yet valid at SOURCE_DATE_EPOCH,
+# is checked at the stamped time; and the recipient's check gives the stamped file.
+mkdir "$work/tsa" "$work/tsa-without-root"
+make_authenticode_test_tsa "$work/tsa"
+make_authenticode_test_tsa "$work/tsa-without-root" without_root
+stamp_verifies() { authenticode_stamp_verifies "$1" "$key/ca.pem" "$2"; }
+stamped_time() { date -u -d "$(sed -n 's/^[[:space:]]*Timestamp time: //p' <<<"$1")" +%s; }
+for target in "${targets[@]}"; do
+  stamped=$(copy_of "${unsigned[$target]}" "stamped/$target")
+  before=$(date +%s)
+  ENROLMENT_READER_AUTHENTICODE_TEST_TSA=$work/tsa/tsa.pem check_run "$target: signs with a time stamp" 0 sign "$stamped"
+  check_contains "$target: says who stamped it" "$CHECK_OUTPUT" "time-stamped by the test authority .*/tsa\.pem$"
+  check_run "$target: the time stamp verifies with the authority's root" 0 stamp_verifies "$stamped" "$work/tsa/tsa-ca.pem"
+  stamp_time=$(stamped_time "$CHECK_OUTPUT")
+  check "$target: stamped at the present time" \
+    "$([ "${stamp_time:-0}" -ge "$before" ] && [ "$stamp_time" -le "$(date +%s)" ] && echo present)" present
+  check_run "$target: the time stamp fails with another root" fail stamp_verifies "$stamped" "$key/ca.pem"
+  check_contains "$target: says that the time stamp failed" "$CHECK_OUTPUT" \
+    "^Timestamp Server Signature verification: failed$"
+  check_run "$target: unstamped, the signature fails at SOURCE_DATE_EPOCH, before the certificate's start" fail \
+    osslsigncode verify -ignore-crl -CAfile "$key/ca.pem" -time "$signing_time" -in "${signed[$target]}"
+  check_contains "$target: unstamped, the certificate is not yet valid at SOURCE_DATE_EPOCH" "$CHECK_OUTPUT" \
+    "certificate is not yet valid"
+  check_run "$target: stamped, the signature is checked at the stamped time" 0 \
+    osslsigncode verify -ignore-crl -CAfile "$key/ca.pem" -TSA-CAfile "$work/tsa/tsa-ca.pem" -time "$signing_time" \
+      -in "$stamped"
+  check_contains "$target: stamped, verified at the stamped time" "$CHECK_OUTPUT" \
+    "^Signature verification time: $(date -u -d "@${stamp_time:-0}" '+%b %e %H:%M:%S %Y') GMT$"
+  check_run "$target: the stamped signature attaches to the unsigned file" 0 \
+    authenticode_reattach "$stamped" "${unsigned[$target]}" "$stamped.attached" "$key/ca.pem"
+  check "$target: the stamped signature attached to the unsigned file gives the stamped file" \
+    "$(same "$stamped.attached" "$stamped")" same
+done
+
 # A key without a password needs no password file.
 openssl pkcs12 -in "$key/key.p12" -passin file:"$key/password" -nodes -out "$work/no-password.pem" 2>/dev/null
 openssl pkcs12 -export -in "$work/no-password.pem" -passout pass: -out "$work/no-password.p12"
@@ -174,6 +211,11 @@ other_osslsigncode() { PATH=$work/osslsigncode-2.8:$PATH sign "$1"; }
 ecdsa_key() { signing_key=$work/ec-key/key.p12 signing_password=$work/ec-key/password sign "$1"; }
 no_signing_time() { signing_time='' sign "$1"; }
 with_a_text_file() { sign "$1" "$work/notes/notes.txt"; }
+unknown_tsa_root() { ENROLMENT_READER_AUTHENTICODE_TEST_TSA=$work/tsa-without-root/tsa.pem sign "$1"; }
+url_and_test_tsa() {
+  ENROLMENT_READER_AUTHENTICODE_TIMESTAMP_URL=http://tsa.invalid/ ENROLMENT_READER_AUTHENTICODE_TEST_TSA=$work/tsa/tsa.pem \
+    sign "$1"
+}
 while read -r -u 3 refusal message; do
   file=$(copy_of "${unsigned[x86_64]}" "refused/$refusal")
   check_run "$refusal: refused" fail "$refusal" "$file"
@@ -186,6 +228,8 @@ other_osslsigncode osslsigncode 2\.9 is needed, as the signed bytes depend on it
 ecdsa_key signing .* twice with .* gave different bytes
 no_signing_time SOURCE_DATE_EPOCH must give the signing time
 with_a_text_file could not sign .*notes\.txt
+unknown_tsa_root the time stamp of .*enrolment-reader\.exe from the test authority .* does not verify
+url_and_test_tsa ENROLMENT_READER_AUTHENTICODE_TIMESTAMP_URL and ENROLMENT_READER_AUTHENTICODE_TEST_TSA exclude each other
 EOF
 
 # The signed executables as the build's: their version resource, and the end-to-end suite under

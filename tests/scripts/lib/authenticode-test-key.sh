@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # shellcheck shell=bash
-# A throwaway Authenticode key for the tests of signing, and the checks a recipient makes with its
-# authority (source it; it defines functions only).
+# A throwaway Authenticode key and time-stamping authority for the tests of signing, and the
+# checks a recipient makes with their roots (source it; it defines functions only).
 
 # The password of every throwaway key: blanks, quotes and a dollar sign, so that a password that
 # is split or expanded on its way shows, and words that appear nowhere else, so that a password
@@ -44,6 +44,28 @@ make_authenticode_test_key() {  # dir [algorithm]
       -passout file:"$dir/password" -out "$dir/key.p12"
 }
 
+# Makes, in the existing folder DIR, a throwaway time-stamping authority: a root and a
+# time-stamping certificate it issued (extendedKeyUsage critical,timeStamping, valid for ten years
+# from now, so from before any time stamp made with it), and:
+#   DIR/tsa-ca.pem  the root, to verify time stamps with
+#   DIR/tsa.pem     the time-stamping key, its certificate and the root's: the file that
+#                   ENROLMENT_READER_AUTHENTICODE_TEST_TSA names
+# With WITHOUT_ROOT, DIR/tsa.pem leaves the root's certificate out.
+make_authenticode_test_tsa() {  # dir [without_root]
+  local dir=$1
+  printf '%s\n' basicConstraints=critical,CA:false keyUsage=critical,digitalSignature \
+    extendedKeyUsage=critical,timeStamping >"$dir/tsa.ext"
+  authenticode_test_openssl "$dir" req -x509 -newkey rsa:2048 -nodes -days 3650 \
+      -subj "/CN=enrolment-reader throwaway time-stamping root" -keyout "$dir/tsa-ca.key" -out "$dir/tsa-ca.pem" \
+      -addext basicConstraints=critical,CA:true -addext keyUsage=critical,keyCertSign,cRLSign \
+    && authenticode_test_openssl "$dir" req -newkey rsa:2048 -nodes \
+      -subj "/CN=enrolment-reader throwaway time-stamping authority" -keyout "$dir/tsa.key" -out "$dir/tsa.csr" \
+    && authenticode_test_openssl "$dir" x509 -req -in "$dir/tsa.csr" -CA "$dir/tsa-ca.pem" -CAkey "$dir/tsa-ca.key" \
+      -set_serial 3 -days 3650 -extfile "$dir/tsa.ext" -out "$dir/tsa-certificate.pem" \
+    && cat "$dir/tsa.key" "$dir/tsa-certificate.pem" >"$dir/tsa.pem" \
+    && if [ "${2:-}" != without_root ]; then cat "$dir/tsa-ca.pem" >>"$dir/tsa.pem"; fi
+}
+
 # Runs openssl with ARGUMENTS; its chatter is shown only when it fails.
 authenticode_test_openssl() {  # dir argument...
   local log=$1/openssl.log
@@ -54,6 +76,16 @@ authenticode_test_openssl() {  # dir argument...
 # Passes when FILE's signature verifies against the authority CA (a PEM file).
 authenticode_verifies() {  # file ca
   osslsigncode verify -ignore-crl -CAfile "$2" -in "$1"
+}
+
+# Passes when FILE's signature verifies against the authority CA and its time stamp against the
+# time-stamping root TSA_CA. osslsigncode's verify exits 0 even when the time stamp fails: the
+# verdict on the time stamp is a line of its output.
+authenticode_stamp_verifies() {  # file ca tsa_ca
+  local output status=0
+  output=$(osslsigncode verify -ignore-crl -CAfile "$2" -TSA-CAfile "$3" -in "$1" 2>&1) || status=$?
+  printf '%s\n' "$output"
+  [ "$status" -eq 0 ] && grep -qx 'Timestamp Server Signature verification: ok' <<<"$output"
 }
 
 # The recipient's check of a published file: the signature taken from SIGNED and attached to

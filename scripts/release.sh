@@ -53,6 +53,21 @@ authenticode_key=${ENROLMENT_READER_AUTHENTICODE_KEY:-}
 sign_windows() {  # file...
   [ -z "$authenticode_key" ] || "$release/sign-authenticode.sh" "$@"
 }
+# Each target's executable is signed once, and that signed file goes into both its ZIP and its
+# MSI: a time stamp differs at every signing.
+sign_executable() {  # staged_executable
+  [ -n "$authenticode_key" ] || return 0
+  local kept=$work/$target-enrolment-reader.exe
+  if [ -f "$kept.signed" ]; then
+    cmp -s "$1" "$kept.unsigned" \
+      || { echo "release: ERROR: $1 differs from the $target executable signed before" >&2; exit 1; }
+    cp "$kept.signed" "$1"
+  else
+    cp "$1" "$kept.unsigned"
+    sign_windows "$1"
+    cp "$1" "$kept.signed"
+  fi
+}
 
 package() {
   local build=$1 component=$2 name=$3 format=$4 described=$5 prefix=$6 tools=$7
@@ -61,7 +76,7 @@ package() {
   rm -rf "$stage"
   cmake --install "$build" --strip --component "$component" --prefix "$stage" >/dev/null
   if [ "$component" = tool ] && [ "$format" != tar.gz ]; then
-    sign_windows "$stage/bin/enrolment-reader.exe"
+    sign_executable "$stage/bin/enrolment-reader.exe"
   fi
   for binary in "$@"; do binaries+=(--binary "$binary=$build/$(binary_in_build "$binary").map"); done
   local toolArgs=()

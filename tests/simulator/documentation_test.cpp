@@ -109,6 +109,30 @@ TEST(SimulatorDocumentation, EveryDocumentedKeyIsOneTheSimulatorKnows) {
   }
 }
 
+TEST(SimulatorDocumentation, TheDocumentedRangesOfCardValuesAreTheSimulators) {
+  // A row "| `KEY N` | ... | ... A to B ... |": A and B are taken, the integers beyond them refused.
+  const std::regex row(R"re(^\| `([a-z_]+) N` \|.*?(-?(?:0x[0-9A-Fa-f]+|[0-9]+)) to (-?(?:0x[0-9A-Fa-f]+|[0-9]+)))re");
+  std::set<std::string> checked;
+  for (const std::string& line : section(documentLines("docs/simulator.md"), "### Card readers")) {
+    std::smatch match;
+    if (!std::regex_search(line, match, row)) {
+      continue;
+    }
+    const std::string key = match[1];
+    checked.insert(key);
+    const long long lowest = std::stoll(match[2], nullptr, 0);
+    const long long highest = std::stoll(match[3], nullptr, 0);
+    for (const long long inside : {lowest, highest}) {
+      EXPECT_EQ(problem(key + " " + std::to_string(inside) + "\n"), "no failure") << key << " " << inside;
+    }
+    for (const long long outside : {lowest - 1, highest + 1}) {
+      EXPECT_THAT(problem(key + " " + std::to_string(outside) + "\n"), ::testing::HasSubstr("out of range"))
+          << key << " " << outside;
+    }
+  }
+  EXPECT_THAT(checked, ::testing::IsSupersetOf({"error_code", "no_device_error_code", "success_result"}));
+}
+
 TEST(SimulatorDocumentation, TheScenarioExamplesAreValid) {
   const std::vector<std::string> lines = documentLines("docs/simulator.md");
   for (const char* introduction : {"With `fail`, a delay models", "## Example"}) {

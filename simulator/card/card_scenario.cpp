@@ -151,6 +151,9 @@ CardScenario cardScenario(const std::vector<ScenarioLine>& lines) {
     } else if (key == "scan_login_records") {
       expectArguments(line, 0);
       scenario.scanLoginRecords = true;
+    } else if (key == "trace_error_mode") {
+      expectArguments(line, 0);
+      scenario.traceErrorMode = true;
     } else if (key == "password") {
       expectArguments(line, 1);
       scenario.password = textArgument(line, line.arguments[0]);

@@ -46,6 +46,7 @@ struct CardScenario {
   std::string probeLibrary;      ///< a library USB_SDK_Init loads, as an SDK may load its own
   std::string logFile;           ///< a file kept open from USB_SDK_Init to USB_SDK_Cleanup, one line a call
   bool scanLoginRecords = false; ///< each call traces what the login records on the stack hold
+  bool traceErrorMode = false;   ///< USB_SDK_Init traces the process's error mode
 };
 
 CardScenario defaultCardScenario();

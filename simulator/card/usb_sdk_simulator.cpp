@@ -191,9 +191,11 @@ int VENDOR_CALL USB_SDK_Init(void) noexcept {
   if (!sdk.scenario.logFile.empty()) {
     sdk.log = std::fopen(sdk.scenario.logFile.c_str(), "ab");
   }
-  std::string loaded;
+  // The error mode as the SDK finds it when it starts: whether a crash inside it would wait on a
+  // dialog.
+  std::string loaded = sdk.scenario.traceErrorMode ? " " + sim::errorMode() : std::string();
   if (!sdk.scenario.probeLibrary.empty()) {
-    loaded =
+    loaded +=
         " load_library=" + sim::quoted(sdk.scenario.probeLibrary) + " " + sim::probeLibrary(sdk.scenario.probeLibrary);
   }
   delay(__func__);

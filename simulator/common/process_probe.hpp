@@ -23,4 +23,8 @@ std::string standardOutputPosition();
 /// the caller up to it lie the frames of every call that led to the caller. 0 when unknown.
 std::uintptr_t stackEnd();
 
+/// "error_mode=0xHHHH", the process's error mode as GetErrorMode gives it on Windows (which
+/// failures end the process without a dialog); "error_mode=unsupported" elsewhere.
+std::string errorMode();
+
 } // namespace sim

@@ -36,4 +36,9 @@ std::uintptr_t stackEnd() {
   return known ? reinterpret_cast<std::uintptr_t>(lowest) + size : 0;
 }
 
+// A crash on a POSIX system shows no dialog, whatever the process asks.
+std::string errorMode() {
+  return "error_mode=unsupported";
+}
+
 } // namespace sim

@@ -4,6 +4,8 @@
 
 #include "simulator/common/process_probe.hpp"
 
+#include "simulator/common/trace.hpp"
+
 #include <windows.h>
 
 namespace sim {
@@ -36,6 +38,10 @@ std::uintptr_t stackEnd() {
   ULONG_PTR highest = 0;
   GetCurrentThreadStackLimits(&lowest, &highest);
   return highest;
+}
+
+std::string errorMode() {
+  return "error_mode=" + hex(GetErrorMode());
 }
 
 } // namespace sim

@@ -81,6 +81,9 @@ FingerprintScenario fingerprintScenario(const std::vector<ScenarioLine>& lines) 
       if (scenario.templateBytes.size() > FPM_TEMPLATE_SIZE) {
         fail(line, "fpm_template is longer than its " + std::to_string(FPM_TEMPLATE_SIZE) + " bytes");
       }
+    } else if (key == "fpm_trace_error_mode") {
+      expectArguments(line, 0);
+      scenario.traceErrorMode = true;
     } else if (key == "fpm_template_fill") {
       expectArguments(line, 1);
       scenario.templateBytes.assign(FPM_TEMPLATE_SIZE, byteArguments(line, 0).front());

@@ -25,6 +25,7 @@ struct FingerprintScenario {
   std::string information;                 ///< written over the start of the 64-byte text
   std::vector<std::uint8_t> templateBytes; ///< written over the start of the 512-byte buffer
   CallDelays delays;
+  bool traceErrorMode = false; ///< fpm_open traces the process's error mode
 };
 
 FingerprintScenario defaultFingerprintScenario();

@@ -7,6 +7,7 @@
 // Each call takes its name for the scenario and the trace from __func__: the name its
 // declaration in readers/fingerprint/fpm_sdk_calls.h gives it.
 #include "readers/fingerprint/fpm_sdk.h"
+#include "simulator/common/process_probe.hpp"
 #include "simulator/common/trace.hpp"
 #include "simulator/whole_scenario.hpp"
 
@@ -59,7 +60,8 @@ int32_t VENDOR_CALL fpm_open(void) noexcept {
     return refused;
   }
   delay(__func__);
-  sim::trace(std::string(__func__) + result(module.scenario.openResult));
+  const std::string mode = module.scenario.traceErrorMode ? " " + sim::errorMode() : std::string();
+  sim::trace(std::string(__func__) + mode + result(module.scenario.openResult));
   return module.scenario.openResult;
 }
 

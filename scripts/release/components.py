@@ -8,8 +8,9 @@ are the binary itself; the libraries of a dependency prefix are described by tha
 share/enrolment-reader-deps/components.json; everything else belongs to an installed Debian
 package (the toolchain's runtimes and the system's libraries)."""
 import os
+import re
 import subprocess
-from dataclasses import dataclass, field
+from dataclasses import dataclass, field, replace
 
 from debian_sources import upstream_version
 from dependency_record import read_record
@@ -34,11 +35,32 @@ class Component:
     inputs: list = field(default_factory=list)  # how the notices name what was linked
     source_version: str = ""  # the version of the Debian source package, where it differs
     members: dict = field(default_factory=dict)  # input as named in inputs -> members taken from it
+    part: str = ""  # a part of the source package with a licence of its own (libiberty)
+    part_source: str = ""  # where that part lies in the source package
+    built_using: tuple = ()  # (source package, version) whose code the binary package carries
+    owners: dict = field(default_factory=dict)  # installed input -> the binary package holding it
+
+    @property
+    def label(self):
+        """How the notices and the SBOM name it: the source package, or PACKAGE/PART."""
+        return f"{self.name}/{self.part}" if self.part else self.name
+
+    @property
+    def key(self):
+        return (self.label, self.shared)
+
+    @property
+    def scanned_version(self):
+        """The version that vulnerability databases know its code by: that of the Debian source
+        package of its code (gcc-12's for the mingw-w64 cross compiler's runtime, which Debian
+        builds in gcc-mingw-w64)."""
+        return self.built_using[1] if self.built_using else self.source_version or self.version
 
     @property
     def purl(self):
+        subpath = f"#{self.part_source}" if self.part_source else ""
         return (f"pkg:deb/debian/{self.name}@{self.source_version or self.version}"
-                f"?arch=source&distro={DISTRIBUTION}")
+                f"?arch=source&distro={DISTRIBUTION}{subpath}")
 
 
 def read_dependency_manifest(prefix):
@@ -83,12 +105,24 @@ def _dpkg_owners(paths):
     return owners
 
 
+_BUILT_USING = re.compile(r"^\s*(\S+)\s*\(\s*=\s*([^)\s]+)\s*\)\s*$")
+
+
+def carried_source(built_using, upstream):
+    """(source package, version) of a Built-Using field's one entry whose upstream version is
+    the binary package's own (gcc-mingw-w64's runtime, "gcc-12 (= 12.2.0-14+deb12u1)"), else ()."""
+    found = [match.groups() for match in map(_BUILT_USING.match, built_using.split(",")) if match]
+    carried = [entry for entry in found if upstream_version(entry[1]) == upstream]
+    return carried[0] if len(carried) == 1 else ()
+
+
 def _installed_source(package):
-    fields = "${source:Package}\t${source:Version}\t${source:Upstream-Version}\t${Version}"
+    fields = "${source:Package}\t${source:Version}\t${Built-Using}\t${Version}"
     output = subprocess.run(["dpkg-query", "-W", "-f", fields, package], check=True,
                             capture_output=True, text=True).stdout
-    source, source_version, _, version = output.split("\t")
-    return source, source_version, version, upstream_version(version)
+    source, source_version, built_using, version = output.split("\t")
+    upstream = upstream_version(version)
+    return source, source_version, version, upstream, carried_source(built_using, upstream)
 
 
 def _is_inside(path, folder):
@@ -120,20 +154,52 @@ def trace_components(link_inputs, own_folders, dependency_prefixes):
         package = owners.get(item.path)
         if package is None:
             raise UntracedInput(f"{item.path} belongs to no dependency prefix and no Debian package")
-        source, source_version, version, upstream = _installed_source(package)
+        source, source_version, version, upstream, built_using = _installed_source(package)
         package = package.split(":")[0]
         key = (source, item.shared)
         if key not in components:
             components[key] = Component(
                 name=source, version=version, upstream_version=upstream,
                 copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False,
-                shared=item.shared, source_version=source_version)
+                shared=item.shared, source_version=source_version, built_using=built_using)
         component = components[key]
         if package not in component.binary_packages:
             component.binary_packages.append(package)
+        component.owners[item.path] = package
         component.inputs.append(item.path)
         component.members[item.path] = item.members or [os.path.basename(item.path)]
     for component in components.values():
         component.inputs.sort()
         component.binary_packages.sort()
-    return sorted(components.values(), key=lambda c: (c.name, c.shared))
+    return sorted(components.values(), key=lambda c: c.key)
+
+
+def _names_member(pattern, archive, member):
+    """Whether ARCHIVE(MEMBER), by base names, names a member taken from an archive."""
+    return pattern == f"{os.path.basename(archive)}({member})"
+
+
+def split_parts(components, parts):
+    """The components with each part of a source package that the link took (parts: {source
+    package: [licences.Part]}) as a component of its own: its members leave the package's entry
+    and are listed as ARCHIVE(MEMBER)."""
+    result = []
+    for component in components:
+        split, emptied = {}, []
+        for part in parts.get(component.name, []):
+            for archive, members in component.members.items():
+                for member in [m for m in members if _names_member(part.member, archive, m)]:
+                    members.remove(member)
+                    emptied += [] if members else [archive]
+                    piece = split.setdefault(part.name, replace(
+                        component, part=part.name, part_source=part.source_file, inputs=[], members={},
+                        binary_packages=[component.owners[archive]] if archive in component.owners
+                        else list(component.binary_packages)))
+                    piece.inputs.append(f"{archive}({member})")
+                    piece.members[f"{archive}({member})"] = [member]
+        for archive in emptied:
+            del component.members[archive]
+            component.inputs.remove(archive)
+        # What gave only parts leaves the package's own entry.
+        result += ([component] if component.inputs or not emptied else []) + [split[name] for name in sorted(split)]
+    return sorted(result, key=lambda c: c.key)

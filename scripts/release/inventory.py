@@ -4,20 +4,24 @@
 
 """Everything one package's binaries contain besides the project's own code, read from their
 link maps and their import tables: the Debian components with their licences, and the vendor
-libraries that they import. A component linked statically under a licence that does not permit
-it stops the package."""
+libraries that they import. A part of a source package with a licence of its own is a component
+of its own. A component linked statically under a licence that does not permit it stops the
+package."""
 from dataclasses import dataclass, field
 
-from components import trace_components
-from licences import UnknownLicence, licensing_of, linked_by_stems, member_stem, refuse_unless_statically_linkable
+import os
+
+from components import split_parts, trace_components
+from licences import (UnknownLicence, licensing_of, linked_by_stems, member_stem, part_licensing,
+                      refuse_unless_statically_linkable)
 from link_inputs import read_link_map
 from vendor_imports import imported_libraries, vendor_imports
 
 
 @dataclass
 class Inventory:
-    components: list  # Debian components, sorted by (name, shared)
-    licensings: dict  # (name, shared) -> Licensing
+    components: list  # Debian components, sorted by their key
+    licensings: dict  # Component.key, (label, shared) -> Licensing
     vendor: list  # VendorLibrary
     binaries: dict  # binary path in the package -> {"components", "vendor"}
     not_owed: dict = field(default_factory=dict)  # installed source package -> why no source is owed
@@ -26,12 +30,22 @@ class Inventory:
         return {ref: text for licensing in self.licensings.values() for ref, text in licensing.ref_texts.items()}
 
 
+def linked_stems(component, table):
+    """The file name stems of the source files that the link took: those the members taken were
+    compiled from, and the headers the table says are compiled into an archive that gave one."""
+    stems = {member_stem(member) for taken in component.members.values() for member in taken}
+    for archive, files in table.compiled_into.get(component.name, {}).items():
+        if any(os.path.basename(name) == archive and taken for name, taken in component.members.items()):
+            stems.update(member_stem(name) for name in files)
+    return stems
+
+
 def _licensing(component, table):
-    members = [member for taken in component.members.values() for member in taken]
+    if component.part:
+        return part_licensing(next(p for p in table.parts[component.name] if p.name == component.part), table)
     with open(component.copyright_file, encoding="utf-8") as copyright_file:
         return licensing_of(component.name, copyright_file.read(), table,
-                            linked=linked_by_stems({member_stem(member) for member in members}),
-                            static=not component.shared)
+                            linked=linked_by_stems(linked_stems(component, table)), static=not component.shared)
 
 
 def take_inventory(binaries, build_dir, own_folders, deps, table):
@@ -39,10 +53,10 @@ def take_inventory(binaries, build_dir, own_folders, deps, table):
     merged, vendor, per_binary = {}, {}, {}
     for path, staged, map_path in binaries:
         inputs = read_link_map(map_path, build_dir)
-        found = trace_components(inputs, own_folders, deps)
+        found = split_parts(trace_components(inputs, own_folders, deps), table.parts)
         parts = {"components": [], "vendor": []}
         for component in found:
-            key = (component.name, component.shared)
+            key = component.key
             parts["components"].append(key)
             if key in merged:
                 _merge(merged[key], component)
@@ -52,12 +66,13 @@ def take_inventory(binaries, build_dir, own_folders, deps, table):
             parts["vendor"].append(library.name)
             vendor[library.name] = library
         per_binary[path] = parts
-    components = sorted(merged.values(), key=lambda c: (c.name, c.shared))
-    licensings = {(c.name, c.shared): _licensing(c, table) for c in components}
+    components = sorted(merged.values(), key=lambda c: c.key)
+    licensings = {c.key: _licensing(c, table) for c in components}
     not_owed = {}
     for component in components:
         if not component.shared:
-            refuse_unless_statically_linkable(component.name, licensings[(component.name, False)].expression, table)
+            refuse_unless_statically_linkable(component.label, licensings[component.key].expression, table,
+                                              component.inputs)
         if not component.built_from_source:
             not_owed[component.name] = _why_no_source_is_owed(component, table)
     return Inventory(components, licensings, sorted(vendor.values(), key=lambda v: v.name), per_binary, not_owed)

@@ -11,7 +11,11 @@ copyright file that is not machine-readable is described by the table's `declare
 
 What is linked statically must be under a licence that lets the program be passed on under terms
 of one's choice with its notices: the table's `permissive` licences, a licence WITH one of its
-`link-exception` exceptions, or a package's `static-permission`."""
+`link-exception` exceptions, or a package's `static-permission` for the inputs that it names.
+
+A `part` of a source package is code with a licence of its own that the package's copyright file
+does not give (libiberty's demangler inside libstdc++): what the link takes from it is a component
+of its own, with the licence notice of its source file."""
 import fnmatch
 import os
 import re
@@ -30,6 +34,22 @@ class StaticLinkRefused(Exception):
     pass
 
 
+@dataclass(frozen=True)
+class StaticPermission:
+    ref: str  # the LicenseRef- that names it
+    text_file: str
+    inputs: tuple  # the base names of the files it covers (start files, archives)
+
+
+@dataclass(frozen=True)
+class Part:
+    member: str  # ARCHIVE(MEMBER) by base names, as a link map names what it took
+    name: str
+    source_file: str  # where its code lies in the source package
+    licence: str  # its licence, by a name of the table's licence rows
+    text_file: str  # its copyright and licence notice, from its source file
+
+
 @dataclass
 class LicenceTable:
     spdx: dict = field(default_factory=dict)  # Debian licence name -> SPDX expression
@@ -37,7 +57,9 @@ class LicenceTable:
     scopes: dict = field(default_factory=dict)  # source package -> linked source globs
     declared: dict = field(default_factory=dict)  # source package -> Debian licence names
     by_member: set = field(default_factory=set)  # source packages whose file groups need a linked member
-    static_permissions: dict = field(default_factory=dict)  # source package -> (LicenseRef-, text file)
+    static_permissions: dict = field(default_factory=dict)  # source package -> StaticPermission
+    parts: dict = field(default_factory=dict)  # source package -> [Part]
+    compiled_into: dict = field(default_factory=dict)  # source package -> {archive: [source files]}
     source_not_owed: dict = field(default_factory=dict)  # source package -> why no source is owed
     permissive: set = field(default_factory=set)  # SPDX licence identifiers
     link_exceptions: set = field(default_factory=set)  # SPDX exception identifiers
@@ -68,8 +90,14 @@ def read_table(path=TABLE):
             table.by_member.add(columns[1])
         elif kind == "source-not-owed" and len(columns) == 3:
             table.source_not_owed[columns[1]] = columns[2]
-        elif kind == "static-permission" and len(columns) == 4:
-            table.static_permissions[columns[1]] = (columns[2], os.path.join(TEXTS, columns[3]))
+        elif kind == "static-permission" and len(columns) == 5:
+            table.static_permissions[columns[1]] = StaticPermission(
+                columns[2], os.path.join(TEXTS, columns[3]), tuple(columns[4].split()))
+        elif kind == "part" and len(columns) == 7:
+            table.parts.setdefault(columns[1], []).append(
+                Part(columns[2], columns[3], columns[4], columns[5], os.path.join(TEXTS, columns[6])))
+        elif kind == "compiled-into" and len(columns) == 4:
+            table.compiled_into.setdefault(columns[1], {})[columns[2]] = columns[3].split()
         elif kind == "permissive" and len(columns) == 2:
             table.permissive.add(columns[1])
         elif kind == "link-exception" and len(columns) == 2:
@@ -103,6 +131,38 @@ def parse_paragraphs(text):
     if current:
         paragraphs.append(Paragraph(current))
     return paragraphs
+
+
+# What a copyright statement holds before its holder: the word, the sign, years and their separators.
+_BEFORE_HOLDER = re.compile(r"^(?:copyright\b)?\s*(?:\(c\)|©)?[\s\d,\-–]*$", re.IGNORECASE)
+
+
+def _lacks_holder(statement):
+    return bool(_BEFORE_HOLDER.match(statement)) or statement.endswith(",")
+
+
+def copyright_statements(lines, begins=lambda text: True):
+    """Whole copyright statements from lines: a statement that stops before its holder (only
+    years, or a trailing comma) goes on in the next line, as in "Copyright (C) 1990-1999, 2000,
+    2001" then "Free Software Foundation, Inc."; begins: whether a line starts a statement (every
+    line of a DEP-5 Copyright field does; in free text, those that start "Copyright (C)")."""
+    statements, current = [], None
+    for line in lines:
+        text = line.strip()
+        if current is not None and text and _lacks_holder(current):
+            current += " " + text
+            continue
+        if current is not None:
+            statements.append(current)
+        current = text if text and begins(text) else None
+    if current is not None:
+        statements.append(current)
+    return statements
+
+
+def _free_text_copyrights(text):
+    return sorted(set(copyright_statements(text.splitlines(),
+                                           lambda line: re.match(r"Copyright \(C\)", line, re.IGNORECASE))))
 
 
 def is_machine_readable(text):
@@ -197,14 +257,25 @@ def linked_by_stems(stems):
 def _with_static_permission(licensing, source_package, table, static):
     if not static or source_package not in table.static_permissions:
         return licensing
-    ref, path = table.static_permissions[source_package]
+    ref, path = table.static_permissions[source_package].ref, table.static_permissions[source_package].text_file
     with open(path, encoding="utf-8") as text_file:
         text = text_file.read().strip("\n")
     licensing.expression = _combine([licensing.expression, ref])
     licensing.ref_texts[ref] = text
+    covered = ", ".join(table.static_permissions[source_package].inputs)
     licensing.paragraphs.append(f"{ref}: the permission that the statically linked files of "
-                                f"{source_package} add to their licence, in their own words:\n\n{text}")
+                                f"{source_package} ({covered}) add to their licence, in their own "
+                                f"words:\n\n{text}")
     return licensing
+
+
+def part_licensing(part, table):
+    """The licence of a part of a source package, from the notice of its source file."""
+    with open(part.text_file, encoding="utf-8") as text_file:
+        notice = text_file.read().strip("\n")
+    return Licensing(_spdx(table, part.licence, part.name), [part.licence], _free_text_copyrights(notice),
+                     [f"{part.source_file}, the licence notice at its head:\n\n{notice}"],
+                     sorted(table.texts.get(part.licence, [])))
 
 
 def licensing_of(source_package, copyright_text, table, linked=None, static=False):
@@ -222,8 +293,7 @@ def _licensing_of(source_package, copyright_text, table, linked):
             raise UnknownLicence(f"{source_package}: copyright file is not machine-readable and "
                                  f"{TABLE} declares no licence for it")
         names = table.declared[source_package]
-        copyrights = sorted({line.strip() for line in copyright_text.splitlines()
-                             if re.match(r"\s*Copyright \(C\)", line, re.IGNORECASE)})
+        copyrights = _free_text_copyrights(copyright_text)
         texts = sorted({text for name in names for text in table.texts.get(name, [])})
         return Licensing(_combine([_spdx(table, n, source_package) for n in names]), sorted(names),
                          copyrights, [copyright_text], texts)
@@ -248,7 +318,7 @@ def _licensing_of(source_package, copyright_text, table, linked):
         for name in line_names:
             if body.strip() and name not in inline_texts:
                 inline_texts[name] = body
-        copyrights.update(c.strip() for c in paragraph.get("copyright").split("\n") if c.strip())
+        copyrights.update(copyright_statements(paragraph.get("copyright").split("\n")))
         texts.append(_paragraph_text(paragraph))
     for name in sorted(names):
         if name in standalone:
@@ -325,16 +395,24 @@ def _terms_refused_for_static_linking(expression, table):
     return refused
 
 
-def refuse_unless_statically_linkable(source_package, expression, table):
+def refuse_unless_statically_linkable(source_package, expression, table, inputs=()):
     """Raises StaticLinkRefused unless a component linked statically under the SPDX expression
-    lets the program be passed on under terms of one's choice with its notices."""
-    if source_package in table.static_permissions:
+    lets the program be passed on under terms of one's choice with its notices. inputs: what was
+    linked from it (paths or base names); a package's static permission holds only when it names
+    every one of them."""
+    permission = table.static_permissions.get(source_package)
+    outside = [os.path.basename(i) for i in inputs
+               if not permission or os.path.basename(i) not in permission.inputs]
+    if permission and inputs and not outside:
         return
-    refused = _terms_refused_for_static_linking(expression, table)
+    refused = [term for term in _terms_refused_for_static_linking(expression, table)
+               if not permission or term != permission.ref]
     if refused:
+        beyond = (f"; its permission to link ({permission.ref}) covers {', '.join(permission.inputs)} "
+                  f"alone, not {', '.join(outside) or 'an unnamed input'}" if permission else "")
         raise StaticLinkRefused(
             f"{source_package} is linked statically under {expression}, which is neither a permissive "
-            f"licence nor one with a linking exception (refused: {', '.join(refused)}). Link it "
+            f"licence nor one with a linking exception (refused: {', '.join(refused)}){beyond}. Link it "
             "dynamically or leave it out; a licence that does permit static linking needs a reviewed "
             f"permissive or link-exception row in {TABLE}")
 

@@ -68,7 +68,7 @@ def render_environment(arguments, components):
     lines += ["", "Components linked in, by Debian source package:"]
     for component in components:
         how = "built from source" if component.built_from_source else "installed " + ", ".join(component.binary_packages)
-        lines.append(f"  {component.name} {component.version} ({how})")
+        lines.append(f"  {component.label} {component.version} ({how})")
     return "\n".join(lines) + "\n"
 
 

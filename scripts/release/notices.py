@@ -17,8 +17,17 @@ def _fill(text, width=78):
 
 
 def component_heading(component):
-    """The one line that names a component; the package test reads these back."""
-    return f"Component: {component.name} {component.version}"
+    """The one line that names a component, with the version of its code as the SBOM gives it;
+    the package test reads these back."""
+    return f"Component: {component.label} {component.scanned_version}"
+
+
+VENDOR_NAMES = ("The names HIKVISION, HCUsbSDK and FPModule_SDK only identify the platform that this tool "
+                "drives; their use implies no affiliation with or endorsement by their owners.")
+SIMULATOR_FOR_TESTING = ("The simulator libraries are for testing only: they stand in for the vendor's SDK "
+                         "libraries in integration tests, read no reader, and never belong beside a "
+                         "production tool.")
+SCHEMA_LICENCE = "The JSON Schemas in schema/ are the project's own, under the MIT licence (see LICENSE)."
 
 
 def vendor_heading(library):
@@ -84,6 +93,10 @@ def render_notices(package, components, licensings, vendor, binaries, not_owed):
         "full texts of the GNU licences and others that Debian keeps in /usr/share/common-licenses "
         "follow at the end."))
     say("")
+    for statement in ([SCHEMA_LICENCE] if package.get("kind") == "tool" else []) + \
+            ([SIMULATOR_FOR_TESTING] if package.get("kind") == "simulator" else []) + [VENDOR_NAMES]:
+        say(_fill(statement))
+        say("")
     for binary, parts in sorted(binaries.items()):
         names = parts["components"]
         say(_fill(f"{binary} contains: {', '.join(names) if names else 'no third-party component'}"))
@@ -99,10 +112,15 @@ def render_notices(package, components, licensings, vendor, binaries, not_owed):
     out.extend(_passing_on())
     common_texts = []
     for component in components:
-        licensing = licensings[(component.name, component.shared)]
+        licensing = licensings[component.key]
         say(RULE)
         say(component_heading(component))
         say(f"Upstream version: {component.upstream_version}")
+        if component.version != component.scanned_version:
+            say(f"Debian version: {component.version}")
+        if component.built_using:
+            say(_fill(f"Code of: the Debian source package {' '.join(component.built_using)}, which "
+                      f"{component.name} {component.source_version} builds for this target"))
         say(f"SPDX licence expression: {licensing.expression}")
         say(f"Debian licence names: {', '.join(licensing.debian_names)}")
         origin = ("built from the Debian source package by the project's dependency script"
@@ -118,7 +136,10 @@ def render_notices(package, components, licensings, vendor, binaries, not_owed):
         for line in licensing.copyrights:
             say(f"  {line}")
         say("")
-        say(f"From the Debian copyright file of {component.name}, the parts that cover what is linked:")
+        if component.part:
+            say(f"From the source of {component.name}, the licence of this part:")
+        else:
+            say(f"From the Debian copyright file of {component.name}, the parts that cover what is linked:")
         say("")
         for text in licensing.paragraphs:
             say(text)

@@ -7,6 +7,7 @@ package with its checksums, each linked component (the Debian packages and the v
 imported) with its licence, package URL, and a STATIC_LINK or DYNAMIC_LINK relationship from
 each binary file that links it. Everything in it follows from the package's files, its
 components and the source date, so the same commit gives the same document."""
+import fnmatch
 import hashlib
 import json
 import re
@@ -20,6 +21,11 @@ SBOM_NAME_SUFFIX = ".spdx.json"
 LICENSE_LIST_VERSION = "3.19"
 CREATOR_TOOL = "enrolment-reader-release"
 NOT_DISTRIBUTED = "Not distributed with this package: "
+# The files of a package that are wholly the project's own, under its MIT licence: its documents,
+# the schemas and what the release writes about the package. The binaries link third-party code
+# and the notices quote third-party texts.
+PROJECT_FILES = ("LICENSE", "*.md", "schema/*", "BUILD-ENVIRONMENT.txt")
+PROJECT_COPYRIGHT = "Copyright (c) The enrolment-reader authors"
 
 
 def _spdx_id(text):
@@ -31,7 +37,15 @@ def file_id(relative):
 
 
 def component_id(component):
-    return f"SPDXRef-Component-{_spdx_id(component.name)}{'-dynamic' if component.shared else ''}"
+    return f"SPDXRef-Component-{_spdx_id(component.label)}{'-dynamic' if component.shared else ''}"
+
+
+def project_purl(package):
+    return f"pkg:generic/{package['described']}@{package['version']}"
+
+
+def file_licence(relative):
+    return "MIT" if any(fnmatch.fnmatchcase(relative, pattern) for pattern in PROJECT_FILES) else "NOASSERTION"
 
 
 def vendor_id(library):
@@ -70,8 +84,8 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
             "SPDXID": file_id(relative),
             "checksums": [{"algorithm": "SHA1", "checksumValue": sha1},
                           {"algorithm": "SHA256", "checksumValue": sha256}],
-            "licenseConcluded": "NOASSERTION",
-            "copyrightText": "NOASSERTION",
+            "licenseConcluded": file_licence(relative),
+            "copyrightText": PROJECT_COPYRIGHT if file_licence(relative) == "MIT" else "NOASSERTION",
         })
     verification = hashlib.sha1("".join(sorted(sha1s)).encode()).hexdigest()
     described_id = f"SPDXRef-Package-{_spdx_id(package['described'])}"
@@ -86,7 +100,8 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
         "licenseConcluded": "MIT",
         "licenseDeclared": "MIT",
         "licenseInfoFromFiles": ["NOASSERTION"],
-        "copyrightText": "Copyright (c) The enrolment-reader authors",
+        "copyrightText": PROJECT_COPYRIGHT,
+        "externalRefs": [_purl(project_purl(package))],
         "primaryPackagePurpose": "APPLICATION" if package["kind"] == "tool" else "LIBRARY",
         "comment": f"{package['file_name']}, built from commit {package['commit']}",
     }]
@@ -96,12 +111,14 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
                        "relatedSpdxElement": f["SPDXID"]} for f in files]
     refs = set()
     for component in components:
-        licensing = licensings[(component.name, component.shared)]
+        licensing = licensings[component.key]
         refs.update(licence_refs(licensing.expression))
+        differs = component.version != component.scanned_version
+        debian_version = f" Debian version {component.version}." if differs else ""
         packages.append({
             "SPDXID": component_id(component),
-            "name": component.name,
-            "versionInfo": component.version,
+            "name": component.label,
+            "versionInfo": component.scanned_version,
             "supplier": "Organization: Debian",
             "downloadLocation": "NOASSERTION",
             "filesAnalyzed": False,
@@ -110,7 +127,8 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
             "copyrightText": "\n".join(licensing.copyrights) or "NOASSERTION",
             "externalRefs": [_purl(component.purl)],
             "primaryPackagePurpose": "LIBRARY",
-            "comment": f"Upstream version {component.upstream_version}. Linked from: {', '.join(component.inputs)}",
+            "comment": (f"Upstream version {component.upstream_version}.{debian_version} "
+                        f"Linked from: {', '.join(component.inputs)}"),
         })
     for library in vendor:
         packages.append({
@@ -126,7 +144,7 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
             "comment": (f"{NOT_DISTRIBUTED}{' or '.join(library.file_names)}, {library.description}, "
                         "is the vendor's, bound at load time; the user installs it."),
         })
-    by_name = {(c.name, c.shared): c for c in components}
+    by_name = {c.key: c for c in components}
     vendor_by_name = {v.name: v for v in vendor}
     for binary, parts in sorted((binaries or {}).items()):
         for key in parts["components"]:

@@ -25,14 +25,16 @@ import components  # noqa: E402
 import inventory  # noqa: E402
 from archives import write_tar_gz, write_zip  # noqa: E402
 from check_release import Checks, check_linked_inputs, check_sbom  # noqa: E402
-from components import Component, UntracedInput, trace_components  # noqa: E402
+from components import Component, UntracedInput, carried_source, split_parts, trace_components  # noqa: E402
 from debian_sources import dsc_checksums, source_dscs, upstream_version  # noqa: E402
 from dependency_record import MANIFEST  # noqa: E402
-from licences import (LicenceTable, Licensing, StaticLinkRefused, UnknownLicence, licensing_of,  # noqa: E402
-                      linked_by_stems, member_stem, read_table, refuse_unless_statically_linkable)
+from licences import (LicenceTable, Licensing, StaticLinkRefused, StaticPermission, UnknownLicence,  # noqa: E402
+                      copyright_statements, licensing_of, linked_by_stems, member_stem, read_table,
+                      refuse_unless_statically_linkable)
 from link_inputs import LinkInput, read_link_map  # noqa: E402
 from project_files import project_files  # noqa: E402
-from notices import PASSING_ON, component_heading, render_notices, vendor_heading  # noqa: E402
+from notices import (PASSING_ON, SCHEMA_LICENCE, SIMULATOR_FOR_TESTING, VENDOR_NAMES,  # noqa: E402
+                     component_heading, render_notices, vendor_heading)
 from sbom import render_sbom  # noqa: E402
 from vendor_imports import VENDOR_LIBRARIES, vendor_imports  # noqa: E402
 
@@ -226,6 +228,27 @@ class ReleaseCheckTest(unittest.TestCase):
         self.assertEqual(len(failures), 1)
         self.assertIn("binary file", failures[0])
 
+    def test_the_sbom_names_the_project_s_package_its_files_and_the_version_of_gcc_s_code(self):
+        staging = tempfile.mkdtemp(dir=self.folder)
+        own = ["LICENSE", "README.md", "CHANGELOG.md", "docs/deployment.md", "schema/enrolment-reader.schema.json",
+               "BUILD-ENVIRONMENT.txt"]
+        write_tree(staging, {name: "x" for name in own + ["bin/tool.exe", "THIRD-PARTY-NOTICES.txt"]})
+        gcc = Component("gcc-mingw-w64", "12.2.0-14+deb12u1+25.2+b1", "12.2.0", "", False, source_version="25.2",
+                        built_using=("gcc-12", "12.2.0-14+deb12u1"))
+        package = {"file_name": "tool-1.0.0.zip", "described": "enrolment-reader", "kind": "tool",
+                   "version": "1.0.0", "commit": "abc", "source_date_epoch": 1700000000}
+        sbom = json.loads(render_sbom(package, staging, "tool.spdx.json", [gcc],
+                                      {gcc.key: Licensing("GPL-3.0-or-later WITH GCC-exception-3.1", [], [], [], [])},
+                                      {}, binaries={"bin/tool.exe": {"components": [gcc.key], "vendor": []}}))
+        packages = {p["name"]: p for p in sbom["packages"]}
+        self.assertEqual((packages["gcc-mingw-w64"]["versionInfo"], component_heading(gcc)),
+                         ("12.2.0-14+deb12u1", "Component: gcc-mingw-w64 12.2.0-14+deb12u1"))
+        self.assertEqual([r["referenceLocator"] for r in packages["enrolment-reader"]["externalRefs"]],
+                         ["pkg:generic/enrolment-reader@1.0.0"])
+        self.assertEqual({f["fileName"][2:]: f["licenseConcluded"] for f in sbom["files"]},
+                         {**{name: "MIT" for name in own}, "bin/tool.exe": "NOASSERTION",
+                          "THIRD-PARTY-NOTICES.txt": "NOASSERTION"})
+
     def test_a_deb_purl_without_its_distribution_fails(self):
         files = self.sbom_files()
         files["tool.spdx.json"] = files["tool.spdx.json"].replace(b"&distro=debian-12", b"")
@@ -264,20 +287,22 @@ class ComponentTracingTest(unittest.TestCase):
                        "/usr/x86_64-w64-mingw32/lib/libmingwex.a": "mingw-w64-x86-64-dev",
                        "/usr/lib/x86_64-linux-gnu/libc.so.6": "libc6:amd64",
                        "/usr/lib/x86_64-linux-gnu/Scrt1.o": "libc6-dev:amd64"}
-        self.sources = {"g++-mingw-w64-x86-64-posix": ("gcc-mingw-w64", "25.2", "12.2.0-14+deb12u1+25.2+b1"),
-                        "gcc-mingw-w64-x86-64-posix-runtime": ("gcc-mingw-w64", "25.2", "12.2.0-14+deb12u1+25.2+b1"),
-                        "mingw-w64-x86-64-dev": ("mingw-w64", "10.0.0-3", "10.0.0-3"),
-                        "libc6:amd64": ("glibc", "2.36-9+deb12u15", "2.36-9+deb12u15"),
-                        "libc6-dev:amd64": ("glibc", "2.36-9+deb12u15", "2.36-9+deb12u15")}
+        gcc = ("gcc-mingw-w64", "25.2", "12.2.0-14+deb12u1+25.2+b1", "gcc-12 (= 12.2.0-14+deb12u1)")
+        self.sources = {"g++-mingw-w64-x86-64-posix": gcc, "gcc-mingw-w64-x86-64-posix-runtime": gcc,
+                        "mingw-w64-x86-64-dev": ("mingw-w64", "10.0.0-3", "10.0.0-3", ""),
+                        "libc6:amd64": ("glibc", "2.36-9+deb12u15", "2.36-9+deb12u15", ""),
+                        "libc6-dev:amd64": ("glibc", "2.36-9+deb12u15", "2.36-9+deb12u15", "")}
 
-    def trace(self, inputs):
+    def trace(self, inputs, parts=None):
         def installed_source(package):
-            source, source_version, version = self.sources[package]
-            return source, source_version, version, upstream_version(version)
+            source, source_version, version, built_using = self.sources[package]
+            upstream = upstream_version(version)
+            return source, source_version, version, upstream, carried_source(built_using, upstream)
         with mock.patch.object(components, "_dpkg_owners",
                                lambda paths: {p: self.owners[p] for p in paths if p in self.owners}), \
                 mock.patch.object(components, "_installed_source", installed_source):
-            return {(c.name, c.shared): c for c in trace_components(inputs, ["/build", "/source"], [self.prefix])}
+            found = trace_components(inputs, ["/build", "/source"], [self.prefix])
+        return {c.key: c for c in split_parts(found, parts or {})}
 
     def test_prefix_archives_installed_packages_and_own_files(self):
         lib = os.path.realpath(os.path.join(self.prefix, "lib"))
@@ -300,6 +325,33 @@ class ComponentTracingTest(unittest.TestCase):
         self.assertEqual((gcc.version, gcc.upstream_version), ("12.2.0-14+deb12u1+25.2+b1", "12.2.0"))
         self.assertEqual(gcc.purl, "pkg:deb/debian/gcc-mingw-w64@25.2?arch=source&distro=debian-12")
         self.assertEqual(boost.purl, "pkg:deb/debian/boost1.74@1.74.0+ds1-21?arch=source&distro=debian-12")
+        # The version that vulnerability databases know: the gcc-12 source package it builds.
+        self.assertEqual([found[key].scanned_version for key in sorted(found)],
+                         ["1.74.0+ds1-21", "12.2.0-14+deb12u1", "1.9.5-4", "10.0.0-3"])
+
+    def test_the_source_package_whose_code_a_binary_package_carries(self):
+        for built_using, upstream, carried in [
+                ("gcc-12 (= 12.2.0-14+deb12u1)", "12.2.0", ("gcc-12", "12.2.0-14+deb12u1")),
+                ("binutils (= 2.40-2), gcc-12 (= 12.2.0-14)", "12.2.0", ("gcc-12", "12.2.0-14")),
+                ("gcc-12 (= 12.2.0-14)", "10.0.0", ()), ("", "12.2.0", ())]:
+            self.assertEqual(carried_source(built_using, upstream), carried, built_using)
+
+    def test_libiberty_s_demangler_is_a_component_of_its_own(self):
+        libstdcxx = "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++.a"
+        found = self.trace([LinkInput(libstdcxx, ["string-inst.o", "cp-demangle.o"]),
+                            LinkInput("/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc.a", ["cp-demangle.o"])],
+                           read_table().parts)
+        self.assertEqual(sorted(found), [("gcc-mingw-w64", False), ("gcc-mingw-w64/libiberty", False)])
+        gcc, demangler = found[("gcc-mingw-w64", False)], found[("gcc-mingw-w64/libiberty", False)]
+        self.assertEqual(gcc.members[libstdcxx], ["string-inst.o"])
+        self.assertEqual(gcc.members["/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc.a"], ["cp-demangle.o"])
+        self.assertEqual((demangler.inputs, demangler.binary_packages),
+                         ([f"{libstdcxx}(cp-demangle.o)"], ["g++-mingw-w64-x86-64-posix"]))
+        self.assertEqual(demangler.purl, "pkg:deb/debian/gcc-mingw-w64@25.2?arch=source&distro=debian-12"
+                                         "#libiberty/cp-demangle.c")
+        # An archive that gave only the part leaves the package's entry.
+        alone = self.trace([LinkInput(libstdcxx, ["cp-demangle.o"])], read_table().parts)
+        self.assertEqual(sorted(alone), [("gcc-mingw-w64/libiberty", False)])
 
     def test_the_static_and_the_shared_parts_of_a_package_are_two_components(self):
         found = self.trace([LinkInput("/usr/lib/x86_64-linux-gnu/Scrt1.o"),
@@ -361,12 +413,67 @@ class LinkedGroupsTest(unittest.TestCase):
         with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as text:
             text.write("unlimited permission to link\n")
         self.addCleanup(os.remove, text.name)
-        self.table.static_permissions["glibc"] = ("LicenseRef-glibc-link-exception", text.name)
+        self.table.static_permissions["glibc"] = StaticPermission("LicenseRef-glibc-link-exception", text.name,
+                                                                  ("Scrt1.o", "crti.o"))
         copyright_text = "GNU C Library\nCopyright (C) 1991 FSF\n"
         static = licensing_of("glibc", copyright_text, self.table, static=True)
         self.assertEqual(static.expression, "LGPL-2.1-or-later AND LicenseRef-glibc-link-exception")
         self.assertEqual(static.ref_texts, {"LicenseRef-glibc-link-exception": "unlimited permission to link"})
+        self.assertIn("statically linked files of glibc (Scrt1.o, crti.o) add", static.paragraphs[-1])
         self.assertEqual(licensing_of("glibc", copyright_text, self.table).expression, "LGPL-2.1-or-later")
+
+    def test_the_headers_compiled_into_an_archive_count_when_it_gave_a_member(self):
+        """winpthreads' pthread.h and pthread_compat.h, through the reviewed table's rows."""
+        table = read_table()
+        copyright_text = COPYRIGHT.splitlines()[0] + """
+
+Files: mingw-w64-libraries/winpthreads/*
+Copyright: 2011 mingw-w64 project
+License: expat
+
+Files: mingw-w64-libraries/winpthreads/include/pthread.h
+       mingw-w64-libraries/winpthreads/include/pthread_compat.h
+Copyright: 2010 Lockless Inc.
+License: BSD-3-clause-Lockless
+ Redistribution and use in source and binary forms are permitted.
+"""
+
+        def licensing(archive, members):
+            component = Component("mingw-w64", "10.0.0-3", "10.0.0", "", False, inputs=[archive],
+                                  members={archive: members})
+            return licensing_of("mingw-w64", copyright_text, table,
+                                linked=linked_by_stems(inventory.linked_stems(component, table)))
+        pthread = licensing("/usr/x86_64-w64-mingw32/lib/libpthread.a", ["libwinpthread_la-thread.o"])
+        self.assertEqual(pthread.expression, "BSD-3-Clause AND MIT")
+        self.assertEqual(pthread.copyrights, ["2010 Lockless Inc.", "2011 mingw-w64 project"])
+        self.assertTrue(any("pthread_compat.h" in text and "are permitted" in text for text in pthread.paragraphs))
+        for archive, members in [("/usr/x86_64-w64-mingw32/lib/libmingwex.a", ["lib64_libmingwex_a-gdtoa.o"]),
+                                 ("/usr/x86_64-w64-mingw32/lib/libpthread.a", [])]:
+            self.assertEqual(licensing(archive, members).expression, "MIT", archive)
+
+
+class CopyrightStatementsTest(unittest.TestCase):
+    def test_a_statement_that_stops_before_its_holder_goes_on_in_the_next_line(self):
+        cases = [(["2009, 2010,", " 2011 Foo", " 2012 Bar"], ["2009, 2010, 2011 Foo", "2012 Bar"]),
+                 (["1990-1999", "\t Free Software Foundation, Inc."], ["1990-1999 Free Software Foundation, Inc."]),
+                 (["2002-2003 Jason Edmeades", " Raphael Junqueria"],
+                  ["2002-2003 Jason Edmeades", "Raphael Junqueria"]),
+                 (["1999 Citrus Project,", " All rights reserved."], ["1999 Citrus Project, All rights reserved."]),
+                 (["", " Douglas Gregor"], ["Douglas Gregor"])]
+        for lines, statements in cases:
+            self.assertEqual(copyright_statements(lines), statements, lines)
+
+    def test_the_copyright_lines_of_both_kinds_of_copyright_file_keep_their_holders(self):
+        free_text = ("(21) Free Software Foundation LGPL License\n\n   Copyright (C) 1990-1999, 2000, 2001 \n"
+                     "   Free Software Foundation, Inc.\n   This file is part of the GNU C Library.\n\n"
+                     "Copyright (c) 1982, 1986\n\nCopyright (C) 1991 DJ Delorie\n")
+        self.assertEqual(licensing_of("gcc", free_text, table()).copyrights,
+                         ["Copyright (C) 1990-1999, 2000, 2001 Free Software Foundation, Inc.",
+                          "Copyright (C) 1991 DJ Delorie", "Copyright (c) 1982, 1986"])
+        dep5 = COPYRIGHT.replace("Copyright: 2021 Core Person",
+                                 "Copyright: 2021, 2022,\n 2023 Core Person\n 2024 Other")
+        self.assertEqual(licensing_of("example", dep5, table()).copyrights,
+                         ["2020 The Example Authors", "2021, 2022, 2023 Core Person", "2024 Other"])
 
 
 class NoticesTest(unittest.TestCase):
@@ -374,7 +481,7 @@ class NoticesTest(unittest.TestCase):
                "source_archive": "enrolment-reader-1.0.0-source.tar.gz",
                "third_party_source_archive": "enrolment-reader-1.0.0-third-party-source.tar.gz"}
 
-    def notices(self, *built_from_source):
+    def notices(self, *built_from_source, kind="tool"):
         """Notices of a package whose tool links a component per argument: libjsoncpp, built from
         source, or mingw-w64, installed."""
         found = [Component("libjsoncpp" if built else "mingw-w64", "1.0", "1.0", "", built,
@@ -383,8 +490,48 @@ class NoticesTest(unittest.TestCase):
         licensings = {(c.name, False): Licensing("MIT", ["Expat"], ["The Authors"], [], []) for c in found}
         binaries = {"bin/tool": {"components": [c.name for c in found], "vendor": ["HCUsbSDK"]}}
         not_owed = {c.name: "it asks for none." for c in found if not c.built_from_source}
-        notices = render_notices(self.package, found, licensings, VENDOR_LIBRARIES[:1], binaries, not_owed)
+        notices = render_notices({**self.package, "kind": kind}, found, licensings, VENDOR_LIBRARIES[:1], binaries,
+                                 not_owed)
         return notices, " ".join(notices.split())
+
+    def test_the_schema_s_licence_the_vendor_names_and_the_simulator_s_purpose(self):
+        statements = {"tool": [SCHEMA_LICENCE, VENDOR_NAMES], "simulator": [SIMULATOR_FOR_TESTING, VENDOR_NAMES]}
+        for kind, expected in statements.items():
+            _, text = self.notices(True, kind=kind)
+            for statement in (SCHEMA_LICENCE, SIMULATOR_FOR_TESTING, VENDOR_NAMES):
+                self.assertEqual(statement in text, statement in expected, (kind, statement))
+        self.assertIn("schema/ are the project's own, under the MIT licence", SCHEMA_LICENCE)
+
+    def test_libiberty_s_demangler_has_its_own_licence_and_texts(self):
+        with tempfile.NamedTemporaryFile("w", delete=False) as gcc_copyright:
+            gcc_copyright.write("This is GCC.\nCopyright (C) 1988 Free Software Foundation, Inc.\n")
+        self.addCleanup(os.remove, gcc_copyright.name)
+        libstdcxx = "/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a"
+        gcc = Component("gcc-12", "12.2.0-14", "12.2.0", gcc_copyright.name, False,
+                        binary_packages=["libstdc++-12-dev"], inputs=[libstdcxx],
+                        members={libstdcxx: ["string-inst.o", "cp-demangle.o"]})
+        with mock.patch.object(inventory, "read_link_map", lambda *_: []), \
+                mock.patch.object(inventory, "trace_components", lambda *_: [gcc]), \
+                mock.patch.object(inventory, "imported_libraries", lambda _: []):
+            found = inventory.take_inventory([("bin/tool", "/stage/bin/tool", "/build/tool.map")], "/build",
+                                             ["/build"], [], read_table())
+        self.assertEqual({key: licensing.expression for key, licensing in found.licensings.items()},
+                         {("gcc-12", False): "GPL-3.0-or-later WITH GCC-exception-3.1",
+                          ("gcc-12/libiberty", False): "GPL-2.0-or-later WITH GCC-exception-2.0"})
+        self.assertIn("GCC-exception-2.0", found.not_owed["gcc-12"])
+        notices = render_notices({**self.package, "kind": "tool"}, found.components, found.licensings, [],
+                                 {"bin/tool": {"components": ["gcc-12", "gcc-12/libiberty"], "vendor": []}},
+                                 found.not_owed)
+        demangler = notices.split("Component: gcc-12/libiberty 12.2.0-14\n", 1)[1].split("=" * 78)[0]
+        self.assertIn("SPDX licence expression: GPL-2.0-or-later WITH GCC-exception-2.0", demangler)
+        self.assertIn(f"Linked from:\n  {libstdcxx}(cp-demangle.o)\nCopyright:\n"
+                      "  Copyright (C) 2003-2022 Free Software Foundation, Inc.\n", demangler)
+        self.assertIn("libiberty/cp-demangle.c, the licence notice at its head:", demangler)
+        self.assertIn("In addition to the permissions in the GNU General Public License, the Free Software "
+                      "Foundation gives you unlimited permission to link the compiled version of this file into "
+                      "combinations with other programs", " ".join(demangler.split()))
+        self.assertIn("Full text: GPL-2 (/usr/share/common-licenses/GPL-2)", notices)
+        self.assertIn("Full text: GPL-3 (/usr/share/common-licenses/GPL-3)", notices)
 
     def test_each_component_and_where_its_source_is(self):
         notices, text = self.notices(True, False)
@@ -416,9 +563,24 @@ class StaticLinkingTest(unittest.TestCase):
                                  ("gcc-12", "GPL-3.0-or-later WITH GCC-exception-3.1"),
                                  ("mingw-w64", "(BSD-2-Clause AND ISC) AND LicenseRef-Lucent AND ZPL-2.1"),
                                  ("libfoo", "(LGPL-2.1-or-later OR MIT) AND ZPL-2.1"),
-                                 ("glibc", "LGPL-2.1-or-later AND LicenseRef-glibc-link-exception")]:
+                                 ("gcc-12/libiberty", "GPL-2.0-or-later WITH GCC-exception-2.0")]:
             with self.subTest(expression):
                 refuse_unless_statically_linkable(name, expression, self.table)
+
+    def test_glibc_s_permission_covers_its_start_files_and_libc_nonshared_alone(self):
+        lib = "/usr/lib/x86_64-linux-gnu"
+        for expression in ["LGPL-2.1-or-later AND LicenseRef-glibc-link-exception", "LGPL-2.1-or-later"]:
+            refuse_unless_statically_linkable("glibc", expression, self.table,
+                                              [f"{lib}/{name}" for name in ("Scrt1.o", "crti.o", "crtn.o")])
+            refuse_unless_statically_linkable("glibc", expression, self.table, [f"{lib}/libc_nonshared.a"])
+        for inputs, outside in [([], "an unnamed input"), ([f"{lib}/libc.a"], "libc.a"),
+                                ([f"{lib}/Scrt1.o", f"{lib}/libm.a", f"{lib}/crtn.o"], "libm.a")]:
+            with self.subTest(inputs), self.assertRaises(StaticLinkRefused) as raised:
+                refuse_unless_statically_linkable("glibc", "LGPL-2.1-or-later AND LicenseRef-glibc-link-exception",
+                                                  self.table, inputs)
+            self.assertIn("(refused: LGPL-2.1-or-later); its permission to link (LicenseRef-glibc-link-exception) "
+                          f"covers crt1.o, Scrt1.o, rcrt1.o, crti.o, crtn.o, libc_nonshared.a alone, not {outside}.",
+                          str(raised.exception))
 
     def test_copyleft_without_a_linking_exception_and_unreviewed_licences_are_refused(self):
         cases = [("GPL-2.0-only", "GPL-2.0-only"),

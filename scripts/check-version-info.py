@@ -41,7 +41,9 @@ def expected_identity(file_name):
         return {"ProductName": "enrolment-reader", "FileDescription": "Lists and reads USB enrolment readers",
                 "OriginalFilename": file_name}
     return {"ProductName": "enrolment-reader reader simulator", "OriginalFilename": file_name,
-            "FileDescription": f"enrolment-reader reader simulator: a stand-in for {file_name}, not for production"}
+            "FileDescription": f"enrolment-reader reader simulator: a stand-in for {file_name}, not for production",
+            "Comments": f"For testing only: replaces the vendor's {file_name} in integration tests. "
+                        "It reads no reader."}
 
 
 def main():

@@ -8,13 +8,19 @@
 install(TARGETS HCUsbSDK FPModule_SDK
   RUNTIME DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL
   LIBRARY DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL)
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT tool)
+# Every document a package ships links only to files of that package (scripts/release/check_release.py).
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/CHANGELOG.md" DESTINATION . COMPONENT tool)
 # The JSON Schema of every document the tool prints, for the launching program's own checks.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/schema/" DESTINATION schema COMPONENT tool FILES_MATCHING PATTERN "*.schema.json")
-# The whole contract for the author of a launching program, which the README links to.
-install(FILES "${PROJECT_SOURCE_DIR}/docs/integration.md" DESTINATION docs COMPONENT tool)
+# The whole contract for the author of a launching program, and the administrator's guide.
+install(FILES "${PROJECT_SOURCE_DIR}/docs/integration.md" "${PROJECT_SOURCE_DIR}/docs/deployment.md"
+  DESTINATION docs COMPONENT tool)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT tool)
 install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT simulator EXCLUDE_FROM_ALL)
+# The simulator package says what it is for, and how its scenario files are written.
+install(FILES "${PROJECT_SOURCE_DIR}/docs/simulator-package.md" DESTINATION . RENAME README.md
+  COMPONENT simulator EXCLUDE_FROM_ALL)
+install(FILES "${PROJECT_SOURCE_DIR}/docs/simulator.md" DESTINATION docs COMPONENT simulator EXCLUDE_FROM_ALL)
 
 # Each shipped binary leaves the linker's map beside it: the release reads from it which archives
 # and objects went into the binary, and so which notices and sources the package must carry.

@@ -6,15 +6,17 @@
 
 """Checks a release folder as an integrator would audit it: SHA256SUMS covers every artefact;
 each binary package holds exactly its files; its SPDX 2.3 document lists every other file of the
-package with the right checksums and exactly the components of its notices; and every archive or
+package with the right checksums and exactly the components of its notices; every archive or
 object that the linker took code from (read again from the link maps the release recorded) has
-an entry in the notices.
+an entry in the notices; and every relative link of a shipped document leads to a file of its
+package.
 
 Usage: check_release.py DIST_DIR RECORD_DIR"""
 import glob
 import hashlib
 import json
 import os
+import posixpath
 import re
 import subprocess
 import sys
@@ -29,12 +31,13 @@ from link_inputs import read_link_map  # noqa: E402
 from sbom import NOT_DISTRIBUTED  # noqa: E402
 
 SCHEMA_FILES = {"schema/enrolment-reader.schema.json"}
-TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md", "docs/integration.md"} | SCHEMA_FILES
-SIMULATOR_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt"}
+TOOL_DOCUMENTS = {"README.md", "CHANGELOG.md", "docs/integration.md", "docs/deployment.md"}
+TOOL_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt"} | TOOL_DOCUMENTS | SCHEMA_FILES
+SIMULATOR_FILES = {"LICENSE", "THIRD-PARTY-NOTICES.txt", "BUILD-ENVIRONMENT.txt", "README.md", "docs/simulator.md"}
 INSTALL_FOLDER = "enrolment-reader"
 # What an MSI installs is the tool package's tree, the same files as its ZIP but for those that
 # name the package.
-SAME_AS_ZIP = {"LICENSE", "README.md", "docs/integration.md"} | SCHEMA_FILES
+SAME_AS_ZIP = {"LICENSE"} | TOOL_DOCUMENTS | SCHEMA_FILES
 
 
 class Checks:
@@ -91,6 +94,32 @@ def linked_from(notices):
     for block in re.findall(r"^Linked from:\n((?:  .*\n)+)", notices, re.MULTILINE):
         paths.update(line.strip() for line in block.splitlines())
     return paths
+
+
+# Markdown's inline links and images, [text](target "title"), and its link definitions, [label]: target.
+INLINE_LINK = re.compile(r"!?\[[^\]]*\]\(\s*(<[^>]*>|[^)\s]+)[^)]*\)")
+LINK_DEFINITION = re.compile(r"^ {0,3}\[[^\]]+\]:\s*(<[^>]*>|\S+)", re.MULTILINE)
+# What is not a link: fenced code blocks and code spans.
+CODE = re.compile(r"^ {0,3}(```|~~~).*?^ {0,3}\1[^\n]*$|(`+).+?\2", re.MULTILINE | re.DOTALL)
+
+
+def relative_links(text):
+    """The targets of the links of a Markdown text that name a file of their own: neither a URL
+    (scheme:...), nor an absolute path, nor an anchor of the same document."""
+    text = CODE.sub("", text)
+    targets = [match.strip("<>") for match in INLINE_LINK.findall(text) + LINK_DEFINITION.findall(text)]
+    return [target for target in targets
+            if target and not target.startswith(("#", "/")) and not re.match(r"^[A-Za-z][A-Za-z0-9+.-]*:", target)]
+
+
+def check_links(checks, name, files):
+    """Every relative link of each Markdown document of the package leads to one of its files, or
+    to a folder that holds some: the file part, below the package's root (an anchor is not read)."""
+    for document in sorted(path for path in files if path.endswith(".md")):
+        for target in relative_links(files[document].decode("utf-8")):
+            path = posixpath.normpath(posixpath.join(posixpath.dirname(document), target.split("#", 1)[0]))
+            found = path in files or path == "." or any(other.startswith(path + "/") for other in files)
+            checks.expect(found, f"{name}: {document} links to {target}, which is not in the package")
 
 
 def check_sbom(checks, name, files, sbom_name, record):
@@ -185,6 +214,7 @@ def check_package(checks, path, record):
         zip_files = read_package(os.path.join(os.path.dirname(path), stem + ".zip"))
         for same in sorted(SAME_AS_ZIP | set(record["binaries"])):
             checks.expect(files.get(same) == zip_files.get(same), f"{name}: {same} differs from the ZIP's")
+    check_links(checks, name, files)
     if sbom_name in files and "THIRD-PARTY-NOTICES.txt" in files:
         check_sbom(checks, name, files, sbom_name, record)
         check_linked_inputs(checks, name, files["THIRD-PARTY-NOTICES.txt"].decode(), record)

@@ -10,6 +10,7 @@ version, commit and source date give the same bytes: every code is derived from 
 under faketime at the source date, the files it packs carry the source date, and the package code
 that wixl draws at random is replaced."""
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -40,6 +41,11 @@ TARGETS = {
     "x86_64": Target("{2B185015-79C0-4E78-A6C3-689E35E4F277}", "enrolment-reader (64-bit)", "x64", "x64",
                      "ProgramFiles64Folder", "yes"),
 }
+# Where the package remembers the folder it installed into (INSTALLDIR, which an administrator may
+# choose), so that a later run of Windows Installer for the product finds the files there: a value
+# below HKEY_LOCAL_MACHINE in the target's own registry view (WOW6432Node for i686 on 64-bit Windows).
+FOLDER_KEY = r"Software\enrolment-reader"
+FOLDER_VALUE = "InstallDir"
 # Every other code is a name-based UUID in this namespace.
 NAMESPACE = uuid.UUID("85EC47D5-6749-493C-AFFF-B919C9D0DD1C")
 # Windows Installer's ProductVersion: major.minor.build, at most 255.255.65535.
@@ -58,17 +64,50 @@ def _code(*parts):
     return "{%s}" % str(uuid.uuid5(NAMESPACE, "\n".join(parts))).upper()
 
 
-def product_code(arch, version, commit):
-    return _code("product", arch, version, commit)
+def product_code(arch, version):
+    """One per target and version: Windows Installer takes two packages with one ProductCode for
+    the same product, so a version from another commit is not installed beside it."""
+    return _code("product", arch, version)
 
 
-def package_code(arch, version, commit):
-    return _code("package", arch, version, commit)
+def package_code(arch, version, commit, content):
+    """One per package: content is the content_digest of the files it packs, which a signed
+    executable changes."""
+    return _code("package", arch, version, commit, content)
+
+
+def content_digest(staging, files):
+    """The SHA-256 of the names and contents of the files below staging."""
+    digest = hashlib.sha256()
+    for path in files:
+        with open(os.path.join(staging, path), "rb") as file:
+            digest.update(f"{hashlib.sha256(file.read()).hexdigest()}  {path}\n".encode())
+    return digest.hexdigest()
 
 
 def component_code(arch, path):
     """The same for a file at the same place in every version of the target's package."""
     return _code("component", arch, path)
+
+
+def file_version(path):
+    """The FileVersion (a.b.c.d) of the version resource of the PE file at path; None for another
+    file, or a PE file without one."""
+    with open(path, "rb") as file:
+        if file.read(2) != b"MZ":
+            return None
+    import pefile  # Debian's python3-pefile, for /usr/bin/python3
+
+    try:
+        pe = pefile.PE(path, fast_load=True)
+        pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+    except pefile.PEFormatError:
+        return None
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        return None
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    return ".".join(str(part) for part in (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
+                                           fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF))
 
 
 def check_version(version):
@@ -77,6 +116,11 @@ def check_version(version):
             or any(int(part) > limit for part, limit in zip(parts, VERSION_LIMITS)):
         raise UnfitVersion(f"version {version!r} cannot be an MSI ProductVersion, which is major.minor.build "
                            f"in decimal, at most {'.'.join(map(str, VERSION_LIMITS))}")
+
+
+def file_identifier(path):
+    """The identifier of the file at path in the File table."""
+    return _identifier("F", path)
 
 
 def _identifier(kind, path):
@@ -107,7 +151,7 @@ def render_files_fragment(files, arch):
             else:
                 lines.append(f"{indent}<Component Id=\"{_identifier('C', child)}\" "
                              f"Guid=\"{component_code(arch, child)}\" Win64=\"{TARGETS[arch].win64}\">")
-                lines.append(f"{indent}  <File Id=\"{_identifier('F', child)}\" Name={quoteattr(name)} "
+                lines.append(f"{indent}  <File Id=\"{file_identifier(child)}\" Name={quoteattr(name)} "
                              f"Source={quoteattr(child)} KeyPath=\"yes\"/>")
                 lines.append(f"{indent}</Component>")
 
@@ -141,9 +185,11 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
             wxs.write(render_files_fragment(files, arch))
         msi = os.path.join(work, "package.msi")
         defines = {"ProductName": target.product_name, "Version": version, "Commit": commit,
-                   "ProductCode": product_code(arch, version, commit),
-                   "PackageCode": package_code(arch, version, commit), "UpgradeCode": target.upgrade_code,
-                   "ProgramFiles": target.program_files}
+                   "ProductCode": product_code(arch, version),
+                   "PackageCode": package_code(arch, version, commit, content_digest(staging, files)),
+                   "UpgradeCode": target.upgrade_code, "ProgramFiles": target.program_files,
+                   "Win64": target.win64, "FolderKey": FOLDER_KEY, "FolderValue": FOLDER_VALUE,
+                   "FolderComponentCode": component_code(arch, f"HKLM\\{FOLDER_KEY}\\{FOLDER_VALUE}")}
         # wixl stamps the summary with the time of the build: it reads the source date instead.
         stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(source_date_epoch))
         command = ["faketime", "-f", stamp, "wixl", "-a", target.wixl_arch, "-o", msi]
@@ -156,7 +202,31 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
         # wrote them.
         _run(["msibuild", msi, "-s", f"{target.product_name} {version}", MANUFACTURER, f"{target.platform};1033",
               defines["PackageCode"]], env=environment)
+        _make_secure(msi, "INSTALLDIR", environment)
+        # wixl leaves every file unversioned, which Windows Installer then compares by the hash
+        # in MsiFileHash: a versioned file carries its version there, and has no hash.
+        for path in files:
+            version_of_file = file_version(os.path.join(staging, path))
+            if version_of_file is not None:
+                identifier = file_identifier(path)
+                _run(["msibuild", msi, "-q", f"UPDATE `File` SET `Version` = '{version_of_file}' "
+                      f"WHERE `File` = '{identifier}'", "-q",
+                      f"DELETE FROM `MsiFileHash` WHERE `File_` = '{identifier}'"], env=environment)
         shutil.copyfile(msi, output)
+
+
+def _make_secure(msi, name, environment):
+    """Adds the public property name to those that Windows Installer passes from the command line
+    to its elevated part, as WiX's Secure="yes" (which wixl lacks) would."""
+    exported = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True,
+                              env=environment, check=True).stdout.replace("\r", "")
+    rows = dict(line.split("\t", 1) for line in exported.splitlines()[3:])
+    if "SecureCustomProperties" in rows:
+        names = sorted(set(rows["SecureCustomProperties"].split(";")) | {name})
+        query = f"UPDATE `Property` SET `Value` = '{';'.join(names)}' WHERE `Property` = 'SecureCustomProperties'"
+    else:
+        query = f"INSERT INTO `Property` (`Property`, `Value`) VALUES ('SecureCustomProperties', '{name}')"
+    _run(["msibuild", msi, "-q", query], env=environment)
 
 
 def _without_faketime(environment, **settings):

@@ -6,9 +6,12 @@
 
 # Checks each Windows Installer package of a release, DIST_DIR/enrolment-reader-VERSION-windows-ARCH.msi,
 # beside that target's tool and simulator ZIPs: its tables and summary (codes, version, platform,
-# nothing installed but its files), and under Wine, in a fresh prefix per package, a silent
-# install of exactly the ZIP's tree, the installed tool running with the simulator beside it, a
-# newer version replacing it, an older one refused, and an uninstall that leaves nothing behind.
+# the executable versioned, nothing installed but its files and the one registry value that
+# remembers its folder), and under Wine, in a fresh prefix per package, a silent install of
+# exactly the ZIP's tree, the installed tool running with the simulator beside it, the same
+# version from another commit staying one product, a newer version replacing it, an older one
+# refused, and an uninstall that leaves nothing behind; then the same into a folder given as
+# INSTALLDIR (a path with spaces), upgraded there, and removed by its ProductCode alone.
 # Usage: msi_test.sh DIST_DIR
 # The prefixes are copies of one made for the first package (or of the one kept in
 # ENROLMENT_READER_WINE_PREFIX_TEMPLATE, as for the Wine suites).
@@ -96,16 +99,45 @@ list_cards() {  # loader exe
   return "${PIPESTATUS[0]}"
 }
 
-codes() {  # arch version commit: upgrade code, product code, package code
+# The codes of the package of arch, version and commit that packs the files below the folder.
+codes() {  # arch version commit folder: upgrade code, product code, package code
   /usr/bin/python3 - "$release" "$@" <<'EOF'
 import sys
 sys.path.insert(0, sys.argv[1])
 import make_msi
-arch, version, commit = sys.argv[2:]
-target = make_msi.TARGETS[arch]
-print(target.upgrade_code, make_msi.product_code(arch, version, commit), make_msi.package_code(arch, version, commit),
-      sep="\n")
+arch, version, commit, folder = sys.argv[2:]
+digest = make_msi.content_digest(folder, make_msi.list_files(folder))
+print(make_msi.TARGETS[arch].upgrade_code, make_msi.product_code(arch, version),
+      make_msi.package_code(arch, version, commit, digest), sep="\n")
 EOF
+}
+
+# The folder that the package's registry value names, in the registry VIEW; nothing without it.
+remembered_folder() {  # view
+  { "$wine64" reg query 'HKLM\Software\enrolment-reader' /v InstallDir "$1" 2>/dev/null || true; } | tr -d '\r' |
+    awk -F '    ' '$2 == "InstallDir" {print $4}'
+}
+
+# The Unix path of a folder on the prefix's drive C:.
+unix_folder() {  # windows-folder
+  echo "$WINEPREFIX/drive_c/$(sed 's|^C:\\||; s|\\|/|g' <<<"$1")"
+}
+
+# The tool installed in the Windows folder, run with the simulator libraries put beside it: its
+# exit status and its listing, byte for byte.
+check_installed_tool() {  # label arch windows-folder
+  local at=$1 arch=$2 windows=$3 folder status=0
+  folder=$(unix_folder "$windows")
+  : >"$here/listed"
+  if cp "$here/simulator/HCUsbSDK.dll" "$here/simulator/FPModule_SDK.dll" "$folder/bin/" 2>/dev/null; then
+    list_cards "$(wine_loader "$arch")" "$windows\\bin\\enrolment-reader.exe" >"$here/listed" || status=$?
+  else
+    status="not run: no installed bin folder"
+  fi
+  check "$at the tool's exit status" "$status" 0
+  printf '%s\r\n\r\n' "$card_listing" >"$here/listing"
+  check "$at the tool's listing, byte for byte" "$(od -An -c "$here/listed")" "$(od -An -c "$here/listing")"
+  rm -f "$folder/bin/HCUsbSDK.dll" "$folder/bin/FPModule_SDK.dll"
 }
 
 check_package() {  # msi
@@ -142,7 +174,7 @@ check_package() {  # msi
 
   # The tables and the summary.
   local want upgrade_code product_code package_code
-  mapfile -t want < <(codes "$arch" "$version" "$commit")
+  mapfile -t want < <(codes "$arch" "$version" "$commit" "$content")
   upgrade_code=${want[0]} product_code=${want[1]} package_code=${want[2]}
   local product_name=enrolment-reader platform=Intel program_files=ProgramFilesFolder bits=0 view=/reg:32
   local windows_folder='C:\Program Files (x86)'
@@ -151,27 +183,39 @@ check_package() {  # msi
     windows_folder='C:\Program Files'
   fi
   check "$at UpgradeCode, fixed for the target" "$(property "$msi" UpgradeCode)" "$upgrade_code"
-  check "$at ProductCode, of target, version and commit" "$(property "$msi" ProductCode)" "$product_code"
+  check "$at ProductCode, of target and version" "$(property "$msi" ProductCode)" "$product_code"
   check "$at ProductVersion" "$(property "$msi" ProductVersion)" "$version"
   check "$at ProductName" "$(property "$msi" ProductName)" "$product_name"
   check "$at Manufacturer" "$(property "$msi" Manufacturer)" "$manufacturer"
   check "$at installed for the whole machine" "$(property "$msi" ALLUSERS)" 1
-  check "$at package code, of target, version and commit" "$(summary "$msi" 'Revision number (UUID)')" "$package_code"
+  check "$at package code, of target, version, commit and the files it packs" \
+    "$(summary "$msi" 'Revision number (UUID)')" "$package_code"
   check "$at platform and language" "$(summary "$msi" Template)" "$platform;1033"
   check "$at the summary names the commit" "$(summary "$msi" Comments)" "enrolment-reader $version, commit $commit"
   check "$at installs into $program_files\\enrolment-reader" \
     "$(rows "$msi" Directory | awk -F '\t' '$1 == "INSTALLDIR" {print $2 "\\" $3}')" "$program_files\\enrolment-reader"
   check "$at every component is of the target's bitness" \
-    "$(rows "$msi" Component | awk -F '\t' '{print $4}' | sort -u)" "$bits"
+    "$(rows "$msi" Component | awk -F '\t' '{print int($4 / 256) % 2 * 256}' | sort -u)" "$bits"
   check "$at one file a component, each its key path" \
-    "$(rows "$msi" Component | awk -F '\t' '{print $1, $6}' | sort)" \
+    "$(rows "$msi" Component | awk -F '\t' '$1 != "InstalledFolder" {print $1, $6}' | sort)" \
     "$(rows "$msi" File | awk -F '\t' '{print $2, $1}' | sort)"
   check "$at a downgrade is refused with a message" "$(rows "$msi" LaunchCondition)" \
     "NOT WIX_DOWNGRADE_DETECTED	A newer version of $product_name is already installed."
+  check "$at one registry value, the folder, in a component of its own" \
+    "$(rows "$msi" Registry | cut -f 2-)" '2	Software\enrolment-reader	InstallDir	[INSTALLDIR]	InstalledFolder'
+  check "$at INSTALLDIR is read back from it" \
+    "$(rows "$msi" AppSearch) | $(rows "$msi" RegLocator | cut -f 2-)" \
+    "INSTALLDIR	InstalledFolder | 2	Software\enrolment-reader	InstallDir	$((2 + bits / 16))"
+  check "$at INSTALLDIR passes to the elevated install" "$(property "$msi" SecureCustomProperties)" \
+    "INSTALLDIR;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED"
   local table
-  for table in Registry Shortcut ServiceInstall ServiceControl Environment CustomAction; do
+  for table in Shortcut ServiceInstall ServiceControl Environment CustomAction; do
     check "$at writes nothing through $table" "$(rows "$msi" "$table")" ""
   done
+  check "$at the executable carries its file version, the other files none" \
+    "$(rows "$msi" File | awk -F '\t' '$5 != "" {print $3, $5}')" "enrolment-reader.exe $version.0"
+  check "$at a hash for each unversioned file, none for the executable" \
+    "$(rows "$msi" MsiFileHash | cut -f 1 | sort)" "$(rows "$msi" File | awk -F '\t' '$5 == "" {print $1}' | sort)"
   local files
   files=$(tree "$content")
   local -a paths
@@ -188,24 +232,26 @@ check_package() {  # msi
   # Wine's services start with the first program and keep its output open: never with a check's.
   "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
   local folder
-  folder=$WINEPREFIX/drive_c/$(sed 's|^C:\\||; s|\\|/|g' <<<"$windows_folder")/enrolment-reader
+  folder=$(unix_folder "$windows_folder\\enrolment-reader")
   check_run "$at a silent install" 0 "$wine64" msiexec /i "$msi" /qn
   check "$at installed: exactly its tree" "$(tree "$folder" 2>&1)" "$files"
   check "$at installed: each file its own" "$(differing "$folder" "$content" "${paths[@]}")" ""
   check "$at installed: listed once" "$(installed_products "$view")" "$product_code $version"
+  check "$at installed: its folder remembered" "$(remembered_folder "$view")" "$windows_folder\\enrolment-reader\\"
+  check_installed_tool "$at installed:" "$arch" "$windows_folder\\enrolment-reader"
 
-  local status=0
-  : >"$here/listed"
-  if cp "$here/simulator/HCUsbSDK.dll" "$here/simulator/FPModule_SDK.dll" "$folder/bin/" 2>/dev/null; then
-    list_cards "$(wine_loader "$arch")" "$windows_folder\\enrolment-reader\\bin\\enrolment-reader.exe" \
-      >"$here/listed" || status=$?
-  else
-    status="not run: no installed bin folder"
-  fi
-  check "$at installed: the tool's exit status" "$status" 0
-  printf '%s\r\n\r\n' "$card_listing" >"$here/listing"
-  check "$at installed: the tool's listing, byte for byte" "$(od -An -c "$here/listed")" "$(od -An -c "$here/listing")"
-  rm -f "$folder/bin/HCUsbSDK.dll" "$folder/bin/FPModule_SDK.dll"
+  # The same version from another commit is the same product: Windows refuses it (1638) while
+  # this one is installed, Wine makes a maintenance install of it; neither a second entry.
+  local other=$here/other-commit.msi
+  check_run "$at $version of another commit builds from its content" 0 /usr/bin/python3 "$release/make_msi.py" \
+    --staging "$content" --arch "$arch" --version "$version" --commit "other-$commit" \
+    --source-date-epoch "$source_date_epoch" --output "$other"
+  check "$at another commit: the same ProductCode" "$(property "$other" ProductCode)" "$product_code"
+  check "$at another commit: another package code" "$(summary "$other" 'Revision number (UUID)')" \
+    "$(codes "$arch" "$version" "other-$commit" "$content" | sed -n 3p)"
+  "$wine64" msiexec /i "$other" /qn >/dev/null 2>&1 || true
+  check "$at another commit: still listed once" "$(installed_products "$view")" "$product_code $version"
+  check "$at another commit: the same tree" "$(tree "$folder" 2>&1)" "$files"
 
   # The same package one build number higher.
   local newer_version newer newer_code
@@ -214,7 +260,7 @@ check_package() {  # msi
   check_run "$at $newer_version builds from its content" 0 /usr/bin/python3 "$release/make_msi.py" \
     --staging "$content" --arch "$arch" --version "$newer_version" --commit "$commit" \
     --source-date-epoch "$source_date_epoch" --output "$newer"
-  newer_code=$(codes "$arch" "$newer_version" "$commit" | sed -n 2p)
+  newer_code=$(codes "$arch" "$newer_version" "$commit" "$content" | sed -n 2p)
   check_run "$at $newer_version installs over it" 0 "$wine64" msiexec /i "$newer" /qn
   check "$at upgraded: only $newer_version is installed" "$(installed_products "$view")" "$newer_code $newer_version"
   check "$at upgraded: the same tree" "$(tree "$folder" 2>&1)" "$files"
@@ -223,6 +269,30 @@ check_package() {  # msi
   check_run "$at a silent uninstall" 0 "$wine64" msiexec /x "$newer" /qn
   check "$at uninstalled: its folder is gone" "$(if [ -e "$folder" ]; then tree "$folder"; fi)" ""
   check "$at uninstalled: nothing listed" "$(installed_products "$view")" ""
+  check "$at uninstalled: no folder remembered" "$(remembered_folder "$view")" ""
+
+  # Into a folder of the administrator's choice, upgraded there, removed by the ProductCode with
+  # no package at hand.
+  local chosen='C:\Some Folder\er' copy=$here/copy chosen_folder
+  chosen_folder=$(unix_folder "$chosen")
+  mkdir -p "$copy"
+  cp "$msi" "$newer" "$copy/"
+  check_run "$at a silent install into INSTALLDIR" 0 "$wine64" msiexec /i "$copy/$name.msi" /qn "INSTALLDIR=$chosen"
+  check "$at into INSTALLDIR: exactly its tree" "$(tree "$chosen_folder" 2>&1)" "$files"
+  check "$at into INSTALLDIR: nothing in Program Files" "$(if [ -e "$folder" ]; then tree "$folder"; fi)" ""
+  check "$at into INSTALLDIR: its folder remembered" "$(remembered_folder "$view")" "$chosen\\"
+  check_installed_tool "$at into INSTALLDIR:" "$arch" "$chosen"
+  check_run "$at into INSTALLDIR: $newer_version installs over it" 0 \
+    "$wine64" msiexec /i "$copy/$(basename "$newer")" /qn
+  check "$at into INSTALLDIR: upgraded in that folder" "$(tree "$chosen_folder" 2>&1)" "$files"
+  check "$at into INSTALLDIR: upgraded, nothing in Program Files" "$(if [ -e "$folder" ]; then tree "$folder"; fi)" ""
+  check "$at into INSTALLDIR: upgraded, only $newer_version listed" "$(installed_products "$view")" \
+    "$newer_code $newer_version"
+  rm -rf "$copy"
+  check_run "$at removed by its ProductCode alone" 0 "$wine64" msiexec /x "$newer_code" /qn
+  check "$at removed: its folder is gone" "$(if [ -e "$chosen_folder" ]; then tree "$chosen_folder"; fi)" ""
+  check "$at removed: nothing listed" "$(installed_products "$view")" ""
+  check "$at removed: no folder remembered" "$(remembered_folder "$view")" ""
   wine_prefix_stop
   unset WINEPREFIX
   echo "$name.msi checked in $(( ($(date +%s%N) - start) / 1000000 )) ms"

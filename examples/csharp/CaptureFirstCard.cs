@@ -50,8 +50,9 @@ static class CaptureFirstCard
     const int NoReader = 4;
     // The message of a failed card read: no card was presented, or the reader gave up waiting.
     const string NoCard = "Failed to capture card ";
-    // No dialog for a DLL that cannot be loaded, and none from Windows Error Reporting for a
-    // crash: the tool inherits this process's error mode (SetErrorMode in the Windows API).
+    // No dialog for a vendor DLL that cannot be loaded: the loader binds them before the tool
+    // runs, with the error mode the tool inherits from this process (SetErrorMode in the Windows
+    // API). A crash inside a vendor SDK shows none either way: the tool sets that flag itself.
     const uint SemFailCriticalErrors = 0x0001;
     const uint SemNoGpFaultErrorBox = 0x0002;
 

@@ -82,7 +82,7 @@ def main():
         planted = folder(scratch, "planted")
         subprocess.run([f"{arch}-w64-mingw32-gcc-posix", "-shared", "-static-libgcc", "-Wall", "-Werror",
                         "-I", ROOT, "-o", os.path.join(planted, "HCUsbSDK.dll"),
-                        os.path.join(ROOT, "tests", "wine_launch", "planted_dll", "planted_library.c")], check=True)
+                        os.path.join(ROOT, "tests", "launching", "planted_dll", "planted_library.c")], check=True)
         sdks = folder(scratch, "sdks")
         beside = folder(scratch, "beside")
         for sdk in SDKS:

@@ -34,13 +34,17 @@ ensure_packages reprotest diffoscope-minimal disorderfs faketime
 ensure_packages reuse
 # The runtimes of the example clients (examples/), which the tests run against the build.
 ensure_packages jq nodejs mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
+# The Java launcher of the launching tests (tests/launching), which runs its source file directly:
+# that takes the JDK's compiler.
+ensure_packages openjdk-17-jdk-headless
 # A git checkout tells its commit through git (cmake/SourceIdentity.cmake).
 if [ -e "$here/../.git" ]; then
   ensure_packages git
 fi
 
 if [ "$release" = 1 ]; then
-  ensure_packages dpkg-dev wixl msitools openssl
+  # unzip: the release tests unpack the Windows ZIPs.
+  ensure_packages dpkg-dev wixl msitools openssl unzip
   # The signed bytes depend on osslsigncode's version: the release signs with this one only.
   ensure_backports_package osslsigncode 2.9
   ensure_source_lists

@@ -34,9 +34,9 @@ ensure_packages reprotest diffoscope-minimal disorderfs faketime
 ensure_packages reuse
 # The runtimes of the example clients (examples/), which the tests run against the build.
 ensure_packages jq nodejs mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
-# The Java launcher of the launching tests (tests/launching), which runs its source file directly:
-# that takes the JDK's compiler.
-ensure_packages openjdk-17-jdk-headless
+# The Java launcher of the launching tests (tests/launching), run from its source file (Debian's
+# runtime holds the compiler module that takes).
+ensure_packages openjdk-17-jre-headless
 # A git checkout tells its commit through git (cmake/SourceIdentity.cmake).
 if [ -e "$here/../.git" ]; then
   ensure_packages git

@@ -695,7 +695,8 @@ class ProjectFilesTest(unittest.TestCase):
     """The one listing of the project's files: the source archive's (tracked) and the checks'
     (with what git would track), in a checkout and in a copy without git metadata."""
 
-    FILES = {".gitignore": "/build/\n*.log\n", "app/main.cpp": "", "app/tool.h": "", "README.md": "",
+    FILES = {".gitignore": "/build/\n*.log\n", "app/main.cpp": "", "app/tool.h": "", "app/tool.hpp": "",
+             "simulator/probe.c": "", "app/main.cpp.in": "", "README.md": "",
              "scripts/run.sh": "", "scripts/lib/helper.sh": "# sourced\n", ".ci/run": "#!/usr/bin/env bash\n",
              "scripts/plain": "#!/bin/sh -e\n", "scripts/tool.py": "#!/usr/bin/python3\n",
              "scripts/shell.txt": "# #!/bin/sh\n"}
@@ -723,13 +724,15 @@ class ProjectFilesTest(unittest.TestCase):
         self.assertEqual(project_files(self.root, untracked=True),
                          sorted((set(self.FILES) | set(self.NOT_SOURCES)) - {"scripts/tool.py", "build/app/main.cpp"},
                                 key=os.fsencode))
-        self.assertEqual(project_files(self.root, untracked=True, kind="c"), ["app/main.cpp", "app/tool.h"])
+        self.assertEqual(project_files(self.root, untracked=True, kind="c"),
+                         ["app/main.cpp", "app/tool.h", "app/tool.hpp", "simulator/probe.c"])
 
     def test_a_copy_without_git_lists_every_file_but_build_results(self):
         self.assertEqual(project_files(self.root, untracked=True), project_files(self.root))
         self.assertEqual(project_files(self.root), sorted({**self.FILES, **self.IGNORED}, key=os.fsencode))
         self.assertEqual(project_files(self.root, kind="shell"),
                          [".ci/run", "scripts/lib/helper.sh", "scripts/plain", "scripts/run.sh"])
+        self.assertEqual(project_files(self.root, kind="c"), ["app/main.cpp", "app/tool.h", "app/tool.hpp", "simulator/probe.c"])
 
 
 class VendorImportsTest(unittest.TestCase):

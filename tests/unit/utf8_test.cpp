@@ -38,6 +38,14 @@ TEST(Utf8, EachMaximalIllFormedSubpartBecomesOneReplacementCharacter) {
       {"well-formed of each length", "41 C3 A9 E2 82 AC F0 9F 94 91", u"A\u00E9\u20AC\U0001F511"},
       {"U+FFFD itself", "EF BF BD", u"\uFFFD"},
       {"the last code point", "F4 8F BF BF", u"\U0010FFFF"},
+      // Each end of the second byte's range after E0, ED and F0, and U+10000, the first code
+      // point of two UTF-16 units.
+      {"E0 below its range", "E0 9F BF", u"\uFFFD\uFFFD\uFFFD"},
+      {"the first of three bytes", "E0 A0 80", u"\u0800"},
+      {"the last before the surrogates", "ED 9F BF", u"\uD7FF"},
+      {"the first after the surrogates", "EE 80 80", u"\uE000"},
+      {"F0 below its range", "F0 8F BF BF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"the first of four bytes", "F0 90 80 80", std::u16string{0xD800, 0xDC00}},
       {"a lone continuation byte", "80", u"\uFFFD"},
       {"two continuation bytes", "BF 80", u"\uFFFD\uFFFD"},
       {"overlong lead C0", "C0 80", u"\uFFFD\uFFFD"},

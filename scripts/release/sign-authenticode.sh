@@ -25,9 +25,10 @@
 # The password reaches openssl and osslsigncode through a pipe, never on a command line. The same
 # file, key and time give the same bytes: each file is signed twice and both results must be
 # identical, so a key that signs with random numbers (ECDSA) is refused. Each signature is
-# verified, at the present time, against the key's own certificates (and the system's CA bundle)
-# before anything is replaced; the files are replaced only once every one of them is signed and
-# verified, so a failure leaves them all as they were.
+# verified, at the present time, against the key's own certificates (and the system's CA bundle),
+# which refuses a certificate whose extended key usage leaves out code signing, and its digests
+# must be SHA-256, before anything is replaced; the files are replaced only once every one of
+# them is signed and verified, so a failure leaves them all as they were.
 #
 # A time stamp (the authority's signature over its present time and the file's signature) is
 # added to the signature that was compared, once: two stampings differ, in the authority's time,
@@ -126,7 +127,14 @@ for file in "$@"; do
   if ! osslsigncode verify -ignore-crl -CAfile "$work/trusted.pem" -in "$out" >"$work/verify.log" 2>&1; then
     cat "$work/verify.log" >&2
     die "the signature of $file does not verify against the certificates of $key" \
-      "(the PKCS#12 must hold the chain up to its root, unless the system's CA bundle has it)"
+      "(the PKCS#12 must hold the chain up to its root, unless the system's CA bundle has it," \
+      "and its certificate must be for code signing)"
+  fi
+  # Both digests, the file's and the signed attributes', as verify names them.
+  digests=$(sed -n 's/^Message digest algorithm *: *//p' "$work/verify.log" | sort -u)
+  if [ "$digests" != SHA256 ]; then
+    cat "$work/verify.log" >&2
+    die "the signature of $file has the digests ${digests//$'\n'/, }, not SHA-256 alone"
   fi
   if [ -n "$authority" ]; then
     if ! osslsigncode add "${stamping[@]}" -h sha256 -in "$out" -out "$work/stamped" >"$work/osslsigncode.log" 2>&1; then

@@ -11,7 +11,9 @@
 # that a recipient who attaches the published signature to the executable built from the same
 # commit gets the signed one; with a time-stamping authority (a throwaway one, built into
 # osslsigncode) the time stamp verifies with its root alone and the recipient's check gives the
-# stamped file; the password is on no command line; a refused signing changes nothing; and a signed executable keeps its version resource and passes the end-to-end suite
+# stamped file; both digests are SHA-256; the password is on no command line; a refused signing
+# (among them a certificate not for code signing, and SHA-1 digests) changes nothing; and a
+# signed executable keeps its version resource and passes the end-to-end suite
 # under Wine.
 # Usage: authenticode_test.sh I686_BUILD_DIR X86_64_BUILD_DIR [E2E_TESTS [VERSION COMMIT]]
 #   E2E_TESTS is the native build's end-to-end suite (default build/default/tests/e2e_tests);
@@ -44,9 +46,10 @@ trap 'rm -rf "$work"' EXIT
 . "$root/tests/scripts/lib/authenticode-test-key.sh"
 
 key=$work/key
-mkdir "$key" "$work/ec-key"
+mkdir "$key" "$work/ec-key" "$work/server-key"
 make_authenticode_test_key "$key"
 make_authenticode_test_key "$work/ec-key" ec
+make_authenticode_test_key "$work/server-key" rsa serverAuth
 # 1700000000 is Nov 14 22:13:20 2023 UTC.
 signing_key=$key/key.p12 signing_password=$key/password signing_time=1700000000
 sign() {  # file...
@@ -110,6 +113,8 @@ for target in "${targets[@]}"; do
   check_run "$target: signs" 0 sign "${signed[$target]}"
   check_run "$target: the signature verifies with the authority's certificate" 0 verify "${signed[$target]}"
   check_contains "$target: signed at SOURCE_DATE_EPOCH" "$CHECK_OUTPUT" "Signing time: Nov 14 22:13:20 2023 GMT"
+  check "$target: both digests of the signature are SHA-256" \
+    "$(sed -n 's/^Message digest algorithm *: *//p' <<<"$CHECK_OUTPUT" | tr '\n' ' ')" "SHA256 SHA256 "
   check_contains "$target: names enrolment-reader, as Windows shows it when asked to run it" "$CHECK_OUTPUT" \
     "Text description: enrolment-reader$"
 
@@ -202,13 +207,18 @@ check "the password is on no command line" "$(grep -cF -- "$AUTHENTICODE_TEST_PA
 
 # A refused signing leaves the executable as it was, and nothing beside it.
 printf 'not the password\n' >"$work/wrong-password"
-mkdir "$work/osslsigncode-2.8" "$work/notes"
+mkdir "$work/osslsigncode-2.8" "$work/osslsigncode-sha1" "$work/notes"
 printf '#!/bin/sh\necho "osslsigncode 2.8, using:"\n' >"$work/osslsigncode-2.8/osslsigncode"
-chmod +x "$work/osslsigncode-2.8/osslsigncode"
+# shellcheck disable=SC2016 # the stand-in expands its own arguments
+printf '#!/usr/bin/env bash\nexec "%s" "${@/#sha256/sha1}"\n' "$(command -v osslsigncode)" \
+  >"$work/osslsigncode-sha1/osslsigncode"
+chmod +x "$work/osslsigncode-2.8/osslsigncode" "$work/osslsigncode-sha1/osslsigncode"
 printf 'not a Windows file\n' >"$work/notes/notes.txt"
 wrong_password() { signing_password=$work/wrong-password sign "$1"; }
 other_osslsigncode() { PATH=$work/osslsigncode-2.8:$PATH sign "$1"; }
 ecdsa_key() { signing_key=$work/ec-key/key.p12 signing_password=$work/ec-key/password sign "$1"; }
+server_key() { signing_key=$work/server-key/key.p12 signing_password=$work/server-key/password sign "$1"; }
+sha1_digests() { PATH=$work/osslsigncode-sha1:$PATH sign "$1"; }
 no_signing_time() { signing_time='' sign "$1"; }
 with_a_text_file() { sign "$1" "$work/notes/notes.txt"; }
 unknown_tsa_root() { ENROLMENT_READER_AUTHENTICODE_TEST_TSA=$work/tsa-without-root/tsa.pem sign "$1"; }
@@ -226,6 +236,8 @@ done 3<<'EOF'
 wrong_password cannot read the certificates of .*key\.p12 \(a wrong password in .*wrong-password\?\)
 other_osslsigncode osslsigncode 2\.9 is needed, as the signed bytes depend on its version; found: osslsigncode 2\.8
 ecdsa_key signing .* twice with .* gave different bytes
+server_key the signature of .* does not verify against the certificates of .*server-key/key\.p12
+sha1_digests the signature of .* has the digests SHA1, not SHA-256 alone
 no_signing_time SOURCE_DATE_EPOCH must give the signing time
 with_a_text_file could not sign .*notes\.txt
 unknown_tsa_root the time stamp of .*enrolment-reader\.exe from the test authority .* does not verify

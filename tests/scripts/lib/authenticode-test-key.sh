@@ -13,15 +13,16 @@
 AUTHENTICODE_TEST_PASSWORD='throwaway "enrolment" $pass'"'"'word 7'
 
 # Makes, in the existing folder DIR, a throwaway certificate authority and a code-signing
-# certificate it issued (extendedKeyUsage codeSigning, valid for ten years from now), and:
+# certificate it issued (extendedKeyUsage PURPOSE, by default codeSigning; valid for ten years
+# from now), and:
 #   DIR/ca.pem      the authority's certificate, the root to verify signatures with
 #   DIR/key.p12     the PKCS#12: the code-signing certificate, its key and the authority's
 #                   certificate, encrypted with AUTHENTICODE_TEST_PASSWORD
 #   DIR/password    that password, on the first line
 # ALGORITHM is the key's: rsa (the default; RSA 2048) or ec (ECDSA P-256). Prints nothing unless
 # openssl fails.
-make_authenticode_test_key() {  # dir [algorithm]
-  local dir=$1 algorithm=${2:-rsa} new_key
+make_authenticode_test_key() {  # dir [algorithm [purpose]]
+  local dir=$1 algorithm=${2:-rsa} purpose=${3:-codeSigning} new_key
   case "$algorithm" in
     rsa) new_key=rsa:2048 ;;
     ec) new_key=ec:"$dir/ec-parameters.pem"
@@ -31,7 +32,7 @@ make_authenticode_test_key() {  # dir [algorithm]
   esac
   printf '%s\n' "$AUTHENTICODE_TEST_PASSWORD" >"$dir/password"
   printf '%s\n' basicConstraints=critical,CA:false keyUsage=critical,digitalSignature \
-    extendedKeyUsage=codeSigning >"$dir/signer.ext"
+    extendedKeyUsage="$purpose" >"$dir/signer.ext"
   authenticode_test_openssl "$dir" req -x509 -newkey rsa:2048 -nodes -days 3650 \
       -subj "/CN=enrolment-reader throwaway test CA" -keyout "$dir/ca.key" -out "$dir/ca.pem" \
       -addext basicConstraints=critical,CA:true -addext keyUsage=critical,keyCertSign,cRLSign \

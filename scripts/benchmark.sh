@@ -19,6 +19,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 . "$root/scripts/lib/wine.sh"
+. "$root/scripts/lib/targets.sh"
 "$root/scripts/install-deps.sh" --windows >&2
 cmake --preset default >/dev/null
 cmake --build --preset default --target enrolment-reader >/dev/null
@@ -47,23 +48,28 @@ int main(int argc, char**) {
   std::cout << "{\"devices\":[]}\n" << std::endl;
 }
 CPP
-windows_commands=() windows_turns=()
-for arch in i686 x86_64; do
-  build=build/windows-$arch
-  "$arch-w64-mingw32-g++-posix" -O2 -static -mwindows -o "$work/floor-$arch.exe" "$work/floor.cpp" \
+windows_commands=() windows_turns=() arches=()
+for target in $(target_names_of windows); do
+  arch=$(target_arch "$target") triple=$(target_triple "$target")
+  arches+=("$arch")
+  build=build/$target
+  "$triple-g++-posix" -O2 -static -mwindows -o "$work/floor-$arch.exe" "$work/floor.cpp" \
     "$build/implib/libHCUsbSDK.a" "$build/implib/libFPModule_SDK.a"
-  "$arch-w64-mingw32-strip" -o "$work/enrolment-reader-$arch.exe" "$build/app/enrolment-reader.exe"
+  "$triple-strip" -o "$work/enrolment-reader-$arch.exe" "$build/app/enrolment-reader.exe"
   loader=$(wine_loader "$arch")
   windows_commands+=(--command-name "windows $arch floor" "$loader $work/floor-$arch.exe"
                      --command-name "windows $arch list card" "$loader $work/enrolment-reader-$arch.exe --list card")
   windows_turns+=("$arch" "$loader $work/floor-$arch.exe" "$loader $work/enrolment-reader-$arch.exe --list card")
 done
 wine_prefix_start "$work/wine"
-# Both builds' simulators: each target's loader takes only DLLs of its own machine type.
-wine_simulator_path build/windows-i686
-i686_path=$WINEPATH
-wine_simulator_path build/windows-x86_64
-export WINEPATH="$i686_path;$WINEPATH"
+# Every Windows build's simulators: each target's loader takes only DLLs of its own machine type.
+simulator_paths=()
+for target in $(target_names_of windows); do
+  wine_simulator_path "build/$target"
+  simulator_paths+=("$WINEPATH")
+done
+WINEPATH=$(IFS=';' && echo "${simulator_paths[*]}")
+export WINEPATH
 release=build/linux-release/app/enrolment-reader
 # The release binary finds the simulator the system's way; the development build, which has
 # its own search path, then loads the same libraries.
@@ -79,7 +85,7 @@ env -u ENROLMENT_READER_SIM_SCENARIO -u ENROLMENT_READER_SIM_TRACE \
     --command-name "release no command" "$release" \
     "${windows_commands[@]}"
 
-python3 - "$work/times.json" <<'PY'
+python3 - "$work/times.json" "${arches[@]}" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 median = lambda name: results[name]["median"] * 1000
@@ -91,7 +97,7 @@ for build in ("", "release "):
     print(f"  ratio of medians, {build}list card / hello: {median(build + 'list card') / median('hello'):.2f}")
     print(f"  loading and starting the tool (no command - hello): {median(build + 'no command') - median('hello'):.3f} ms")
     print(f"  the command with the SDK (list card - no command): {median(build + 'list card') - median(build + 'no command'):.3f} ms")
-for arch in ("i686", "x86_64"):
+for arch in sys.argv[2:]:
     pair = f"windows {arch} "
     print(f"Windows {arch} under Wine: ratio of medians, list card / floor: "
           f"{median(pair + 'list card') / median(pair + 'floor'):.2f}")
@@ -116,11 +122,12 @@ for i in range(0, len(items), 3):
           f"list card / floor: {tool / floor:.2f} ({tool:.1f} ms against {floor:.1f} ms)")
 PY
 
-for arch in i686 x86_64; do
+for target in $(target_names_of windows); do
+  arch=$(target_arch "$target")
   exe=$work/enrolment-reader-$arch.exe
   echo
   echo "Windows $arch executable as shipped: $(stat -c %s "$exe") bytes; load-time imports:" \
-    "$("$arch-w64-mingw32-objdump" -p "$exe" | awk '/^\tDLL Name: / {printf "%s ", $3}')"
+    "$("$(target_triple "$target")-objdump" -p "$exe" | awk '/^\tDLL Name: / {printf "%s ", $3}')"
 done
 
 for binary in "$tool" "$release"; do

@@ -4,8 +4,9 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Cross-builds the Windows executable, the simulator DLLs and their ZIP packages for one or both
-# targets: build/windows-i686 and build/windows-x86_64. Usage: build-windows.sh [i686|x86_64]...
+# Cross-builds the Windows executable, the simulator DLLs and their ZIP packages for the given
+# architectures, or every Windows target of CMakePresets.json: build/windows-<arch>.
+# Usage: build-windows.sh [ARCH]...   (ARCH: i686, x86_64)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,10 +14,12 @@ cd "$root"
 . "$root/scripts/lib/targets.sh"
 "$root/scripts/install-deps.sh" --windows
 
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(i686 x86_64)
-for arch in "${targets[@]}"; do
-  target=windows-$arch
+arches=("$@")
+if [ ${#arches[@]} -eq 0 ]; then
+  for target in $(target_names_of windows); do arches+=("$(target_arch "$target")"); done
+fi
+for arch in "${arches[@]}"; do
+  target=$(target_name "windows-$arch")
   start=$(date +%s)
   export_deps_prefix "$target"
   prefix=$(deps_prefix "$target")

@@ -104,43 +104,36 @@ binary_in_build() {
   esac
 }
 
-for arch in i686 x86_64; do
-  target=windows-$arch
+for target in $(target_names); do
+  system=$(target_system "$target") arch=$(target_arch "$target")
   export_deps_prefix "$target" --keep-given
   prefix=$(deps_prefix "$target")
   prefixes+=("$prefix")
   build=$root/build/$target
-  # Fresh when an earlier configure named another prefix; else what scripts/build-windows.sh
-  # built is current, and the build only checks that it is.
+  # Fresh when an earlier configure named another prefix; else what scripts/build-windows.sh or
+  # scripts/build-linux-release.sh built is current, and the build only checks that it is.
   # shellcheck disable=SC2046 # the option is one word or none
   cmake --preset "$target" $(fresh_when_prefix_changed "$build" "$prefix") >/dev/null
   cmake --build --preset "$target" >/dev/null
-  debian_arch=$([ "$arch" = i686 ] && echo i686 || echo x86-64)
-  tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
-         mingw-w64-$debian_arch-dev cmake ninja-build python3"
-  signing_tools=${authenticode_key:+osslsigncode}
-  package "$build" tool "enrolment-reader-$version-windows-$arch" zip enrolment-reader "$prefix" \
-    "$tools $signing_tools" bin/enrolment-reader.exe
-  package "$build" tool "enrolment-reader-$version-windows-$arch" msi enrolment-reader "$prefix" \
-    "$tools wixl msitools faketime $signing_tools" bin/enrolment-reader.exe
-  sign_windows "$dist/enrolment-reader-$version-windows-$arch.msi"
-  package "$build" simulator "enrolment-reader-simulator-$version-windows-$arch" zip enrolment-reader-simulator \
-    "$prefix" "$tools" simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
+  tool_name=enrolment-reader-$version-$system-$arch simulator_name=enrolment-reader-simulator-$version-$system-$arch
+  if [ "$system" = windows ]; then
+    debian_arch=${arch//_/-}
+    tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
+           mingw-w64-$debian_arch-dev cmake ninja-build python3"
+    signing_tools=${authenticode_key:+osslsigncode}
+    package "$build" tool "$tool_name" zip enrolment-reader "$prefix" "$tools $signing_tools" bin/enrolment-reader.exe
+    package "$build" tool "$tool_name" msi enrolment-reader "$prefix" \
+      "$tools wixl msitools faketime $signing_tools" bin/enrolment-reader.exe
+    sign_windows "$dist/$tool_name.msi"
+    package "$build" simulator "$simulator_name" zip enrolment-reader-simulator "$prefix" "$tools" \
+      simulator/HCUsbSDK.dll simulator/FPModule_SDK.dll
+  else
+    tools="g++-12 gcc-12 binutils libc6-dev cmake ninja-build python3"
+    package "$build" tool "$tool_name" tar.gz enrolment-reader "$prefix" "$tools" bin/enrolment-reader
+    package "$build" simulator "$simulator_name" tar.gz enrolment-reader-simulator "$prefix" "$tools" \
+      simulator/libHCUsbSDK.so simulator/libFPModule_SDK.so
+  fi
 done
-
-target=linux-release
-export_deps_prefix linux-release --keep-given
-prefix=$(deps_prefix linux-release)
-prefixes+=("$prefix")
-build=$root/build/linux-release
-# shellcheck disable=SC2046 # the option is one word or none
-cmake --preset linux-release $(fresh_when_prefix_changed "$build" "$prefix") >/dev/null
-cmake --build --preset linux-release >/dev/null
-tools="g++-12 gcc-12 binutils libc6-dev cmake ninja-build python3"
-package "$build" tool "enrolment-reader-$version-linux-x86_64" tar.gz enrolment-reader "$prefix" "$tools" \
-  bin/enrolment-reader
-package "$build" simulator "enrolment-reader-simulator-$version-linux-x86_64" tar.gz enrolment-reader-simulator \
-  "$prefix" "$tools" simulator/libHCUsbSDK.so simulator/libFPModule_SDK.so
 
 deps_args=()
 for prefix in "${prefixes[@]}"; do deps_args+=(--deps "$prefix"); done

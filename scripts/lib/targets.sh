@@ -3,27 +3,32 @@
 # SPDX-License-Identifier: MIT
 
 # shellcheck shell=bash
-# The release targets (source it; it defines functions only). A target is named as its CMake
-# preset and its build folder, build/<target>; scripts/build-deps.sh builds its dependencies for
-# its GNU triple, and the preset finds them through its environment variable.
-TARGETS_TABLE="
-windows-i686    i686-w64-mingw32    ENROLMENT_READER_DEPS_I686
-windows-x86_64  x86_64-w64-mingw32  ENROLMENT_READER_DEPS_X86_64
-linux-release   x86_64-linux-gnu    ENROLMENT_READER_DEPS_LINUX
-"
+# The release targets (source it; it defines functions only), as CMakePresets.json names them
+# (scripts/lib/targets.py reads them). A target is named as its CMake preset and its build folder,
+# build/<target>; scripts/build-deps.sh builds its dependencies for its GNU triple, and the preset
+# finds them through its environment variable.
 TARGETS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)
 
-target_names() { awk 'NF { print $1 }' <<<"$TARGETS_TABLE"; }
+# One line a target: name, triple, dependency variable, system (windows|linux), architecture.
+targets_table() { /usr/bin/python3 "$TARGETS_ROOT/scripts/lib/targets.py" "$TARGETS_ROOT"; }
+
+target_names() { targets_table | awk '{ print $1 }'; }
+target_names_of() {  # system (windows|linux)
+  targets_table | awk -v wanted="$1" '$4 == wanted { print $1 }'
+}
 
 target_field() {  # target-or-triple field-number
-  local value
-  value=$(awk -v key="$1" -v field="$2" '$1 == key || $2 == key { print $field; exit }' <<<"$TARGETS_TABLE")
-  [ -n "$value" ] || { echo "unknown target '$1' (known: $(target_names | tr '\n' ' '))" >&2; return 1; }
+  local table value
+  table=$(targets_table) || return 1
+  value=$(awk -v key="$1" -v field="$2" '$1 == key || $2 == key { print $field; exit }' <<<"$table")
+  [ -n "$value" ] || { echo "unknown target '$1' (known: $(awk '{ printf "%s ", $1 }' <<<"$table"))" >&2; return 1; }
   echo "$value"
 }
 target_name() { target_field "$1" 1; }
 target_triple() { target_field "$1" 2; }
 target_deps_variable() { target_field "$1" 3; }
+target_system() { target_field "$1" 4; }
+target_arch() { target_field "$1" 5; }
 
 # Exports the target's variable with the dependency prefix that scripts/build-deps.sh builds or
 # reuses; with --keep-given, a prefix that the caller set already stays.

@@ -23,8 +23,10 @@ from collections import namedtuple
 from xml.sax.saxutils import quoteattr
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
 
 from archives import list_files  # noqa: E402
+from targets import windows_arches  # noqa: E402
 
 WXS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "enrolment-reader.wxs")
 MANUFACTURER = "The enrolment-reader authors"
@@ -32,15 +34,17 @@ MANUFACTURER = "The enrolment-reader authors"
 # win64: each component's Win64 attribute; wixl marks a component 64-bit through it alone,
 # whatever the package's platform.
 Target = namedtuple("Target", "upgrade_code product_name wixl_arch platform program_files win64")
-# The UpgradeCode of each target ties all its versions together, so that a new one replaces the
-# installed one: never change them. Both packages can be installed side by side, each in its own
-# Program Files folder: the 64-bit one says so in its name.
-TARGETS = {
+# The MSI fields of each Windows architecture. The UpgradeCode of each target ties all its versions
+# together, so that a new one replaces the installed one: never change them. Both packages can be
+# installed side by side, each in its own Program Files folder: the 64-bit one says so in its name.
+MSI_FIELDS = {
     "i686": Target("{5708ABFF-0239-48EF-A33E-AF69A01C86BA}", "enrolment-reader", "x86", "Intel",
                    "ProgramFilesFolder", "no"),
     "x86_64": Target("{2B185015-79C0-4E78-A6C3-689E35E4F277}", "enrolment-reader (64-bit)", "x64", "x64",
                      "ProgramFiles64Folder", "yes"),
 }
+# The Windows targets of CMakePresets.json, in its order (a KeyError names one without MSI fields).
+TARGETS = {arch: MSI_FIELDS[arch] for arch in windows_arches()}
 # Where the package remembers the folder it installed into (INSTALLDIR, which an administrator may
 # choose), so that a later run of Windows Installer for the product finds the files there: a value
 # below HKEY_LOCAL_MACHINE in the target's own registry view (WOW6432Node for i686 on 64-bit Windows).

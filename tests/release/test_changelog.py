@@ -117,7 +117,8 @@ class ReleaseRefusalTest(unittest.TestCase):
                         ignore=shutil.ignore_patterns("__pycache__"))
         os.makedirs(os.path.join(copy, "cmake"))
         shutil.copy(os.path.join(ROOT, "cmake", "SourceIdentity.cmake"), os.path.join(copy, "cmake"))
-        shutil.copy(os.path.join(ROOT, "CMakeLists.txt"), copy)
+        for name in ("CMakeLists.txt", "CMakePresets.json"):
+            shutil.copy(os.path.join(ROOT, name), copy)
         with open(os.path.join(copy, "source-identity.txt"), "w", encoding="utf-8") as identity:
             identity.write("commit=043ce41eb519b79067883fddae89d1ab3a9f17b4\nsource_date_epoch=1700000000\n")
         version = project_version()

@@ -21,9 +21,14 @@ import os
 import re
 from dataclasses import dataclass, field
 
+from debian.copyright import Copyright, NotMachineReadableError
+from license_expression import ExpressionError, LicenseWithExceptionSymbol, Licensing as ExpressionReader
+
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "licence-names.tsv")
 TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "licence-texts")
 COMMON_LICENCES = "/usr/share/common-licenses"
+# SPDX expressions as written, without the SPDX list: the table's LicenseRef- identifiers are no part of it.
+EXPRESSIONS = ExpressionReader()
 
 
 class UnknownLicence(Exception):
@@ -78,7 +83,7 @@ def read_table(path=TABLE):
     table = LicenceTable()
     for number, columns in table_rows(path):
         kind = columns[0]
-        if kind == "licence" and len(columns) == 4:
+        if kind == "licence" and len(columns) == 4 and _parses(columns[2]):
             name, expression, texts = columns[1:]
             table.spdx[name] = expression
             table.texts[name] = [] if texts == "-" else texts.split(",")
@@ -105,32 +110,6 @@ def read_table(path=TABLE):
         else:
             raise ValueError(f"{path}:{number}: malformed row")
     return table
-
-
-@dataclass
-class Paragraph:
-    fields: dict
-
-    def get(self, name):
-        return self.fields.get(name.lower(), "")
-
-
-def parse_paragraphs(text):
-    paragraphs, current, last = [], {}, None
-    for line in text.splitlines():
-        if not line.strip():
-            if current:
-                paragraphs.append(Paragraph(current))
-            current, last = {}, None
-        elif line[0].isspace() and last:
-            current[last] += "\n" + line
-        elif ":" in line:
-            key, value = line.split(":", 1)
-            last = key.strip().lower()
-            current[last] = value.strip()
-    if current:
-        paragraphs.append(Paragraph(current))
-    return paragraphs
 
 
 # What a copyright statement holds before its holder: the word, the sign, years and their separators.
@@ -163,10 +142,6 @@ def copyright_statements(lines, begins=lambda text: True):
 def _free_text_copyrights(text):
     return sorted(set(copyright_statements(text.splitlines(),
                                            lambda line: re.match(r"Copyright \(C\)", line, re.IGNORECASE))))
-
-
-def is_machine_readable(text):
-    return text.startswith("Format:") and "copyright-format" in text.splitlines()[0]
 
 
 def _covers(pattern, scope):
@@ -287,8 +262,18 @@ def licensing_of(source_package, copyright_text, table, linked=None, static=Fals
                                    source_package, table, static)
 
 
+def _read_copyright_file(text):
+    """The DEP-5 paragraphs of a copyright file, or None when it is not machine-readable (the
+    copyright file of GCC's and glibc's packages: free text, which the table's declared rows describe)."""
+    try:
+        return Copyright(text.splitlines(keepends=True))
+    except NotMachineReadableError:
+        return None
+
+
 def _licensing_of(source_package, copyright_text, table, linked):
-    if not is_machine_readable(copyright_text):
+    copyright_file = _read_copyright_file(copyright_text)
+    if copyright_file is None:
         if source_package not in table.declared:
             raise UnknownLicence(f"{source_package}: copyright file is not machine-readable and "
                                  f"{TABLE} declares no licence for it")
@@ -301,24 +286,20 @@ def _licensing_of(source_package, copyright_text, table, linked):
         raise UnknownLicence(f"{source_package}: {TABLE} has no scope row naming what is linked")
     scopes = [s for s in table.scopes[source_package] if not s.startswith("!")]
     excluded = [s[1:] for s in table.scopes[source_package] if s.startswith("!")]
-    paragraphs = parse_paragraphs(copyright_text)
-    standalone = {p.get("license").split("\n")[0].strip(): p for p in paragraphs
-                  if p.get("license") and not p.get("files")}
-    applying = [p for p in paragraphs
-                if p.get("files") and _group_is_linked(p.get("files").split(), scopes, excluded, linked)]
+    standalone = {p.license.synopsis.strip(): p for p in copyright_file.all_license_paragraphs()}
+    applying = [p for p in copyright_file.all_files_paragraphs()
+                if _group_is_linked(p.files, scopes, excluded, linked)]
     expressions, names, copyrights, texts, inline_texts = [], set(), set(), [], {}
     for paragraph in applying:
-        line = paragraph.get("license").split("\n")[0]
-        line_names, shape = licence_names(line)
+        line_names, shape = licence_names(paragraph.license.synopsis)
         mapped = [_spdx(table, name, source_package) for name in line_names]
         wrapped = [f"({m})" if len(mapped) > 1 and (" OR " in m or " AND " in m) else m for m in mapped]
         expressions.append(" ".join(part.format(*wrapped) for part in shape))
         names.update(line_names)
-        body = "\n".join(paragraph.get("license").split("\n")[1:])
         for name in line_names:
-            if body.strip() and name not in inline_texts:
-                inline_texts[name] = body
-        copyrights.update(copyright_statements(paragraph.get("copyright").split("\n")))
+            if paragraph.license.text.strip() and name not in inline_texts:
+                inline_texts[name] = paragraph.license.text
+        copyrights.update(copyright_statements(paragraph.copyright.split("\n")))
         texts.append(_paragraph_text(paragraph))
     for name in sorted(names):
         if name in standalone:
@@ -326,73 +307,51 @@ def _licensing_of(source_package, copyright_text, table, linked):
     common_texts = sorted({text for name in names for text in table.texts.get(name, [])})
     ref_texts = {}
     for name in sorted(names):
-        body = inline_texts.get(name)
-        if name in standalone:
-            body = "\n".join(standalone[name].get("license").split("\n")[1:])
-        for ref in re.findall(r"LicenseRef-[A-Za-z0-9.-]+", table.spdx[name]):
-            ref_texts[ref] = _unfold(body) if body else f"See the Debian copyright file of {source_package}."
+        body = standalone[name].license.text if name in standalone else inline_texts.get(name)
+        for ref in (key for key in EXPRESSIONS.license_keys(table.spdx[name]) if key.startswith("LicenseRef-")):
+            ref_texts[ref] = body.strip("\n") if body else f"See the Debian copyright file of {source_package}."
     return Licensing(_combine(expressions), sorted(names), sorted(copyrights), texts, common_texts, ref_texts)
 
 
-def _unfold(body):
-    """A DEP-5 text field as plain text: one leading space off each line, "." for empty lines."""
-    lines = [line[1:] if line.startswith(" ") else line for line in body.split("\n")]
-    return "\n".join("" if line.strip() == "." else line for line in lines).strip("\n")
-
-
 def _paragraph_text(paragraph):
-    lines = []
-    for key, value in paragraph.fields.items():
-        lines.append(f"{key.capitalize()}: {value}")
-    return "\n".join(lines)
+    """A paragraph as the copyright file writes it."""
+    return "\n".join(f"{key}: {paragraph[key]}" for key in paragraph)
 
 
-_TOKEN = re.compile(r"\(|\)|[^\s()]+")
+def _parses(expression):
+    try:
+        return _read_expression(expression) is not None
+    except UnknownLicence:
+        return False
+
+
+def _read_expression(expression):
+    """An SPDX expression's tree; an identifier that holds a space is two read as one."""
+    try:
+        tree = EXPRESSIONS.parse(expression)
+    except ExpressionError:
+        tree = None
+    if tree is None or any(re.search(r"\s", key) for key in EXPRESSIONS.license_keys(tree)):
+        raise UnknownLicence(f"cannot read the licence expression {expression!r}")
+    return tree
 
 
 def _terms_refused_for_static_linking(expression, table):
     """The terms of an SPDX expression that keep it from permitting static linking: none when it
     holds with permissive licences and licences WITH a linking exception alone (an OR needs one
     side, an AND both)."""
-    tokens = _TOKEN.findall(expression)
+    def refused(node):
+        if isinstance(node, LicenseWithExceptionSymbol):
+            exception = node.exception_symbol.key
+            return [] if exception in table.link_exceptions else [f"{node.license_symbol.key} WITH {exception}"]
+        if not node.args:
+            return [] if node.key in table.permissive else [node.key]
+        each = [refused(arg) for arg in node.args]
+        if isinstance(node, EXPRESSIONS.OR) and not all(each):
+            return []
+        return [term for terms in each for term in terms]
 
-    def take(expected=None):
-        if not tokens or (expected and tokens[0] != expected):
-            raise UnknownLicence(f"cannot read the licence expression {expression!r}")
-        return tokens.pop(0)
-
-    def either():
-        refused = both()
-        while tokens and tokens[0] == "OR":
-            take()
-            other = both()
-            refused = refused + other if refused and other else []
-        return refused
-
-    def both():
-        refused = term()
-        while tokens and tokens[0] == "AND":
-            take()
-            refused = refused + term()
-        return refused
-
-    def term():
-        if tokens and tokens[0] == "(":
-            take()
-            refused = either()
-            take(")")
-            return refused
-        licence = take()
-        if tokens and tokens[0] == "WITH":
-            take()
-            exception = take()
-            return [] if exception in table.link_exceptions else [f"{licence} WITH {exception}"]
-        return [] if licence in table.permissive else [licence]
-
-    refused = either()
-    if tokens:
-        raise UnknownLicence(f"cannot read the licence expression {expression!r}")
-    return refused
+    return refused(_read_expression(expression))
 
 
 def refuse_unless_statically_linkable(source_package, expression, table, inputs=()):

@@ -563,6 +563,8 @@ class StaticLinkingTest(unittest.TestCase):
                                  ("gcc-12", "GPL-3.0-or-later WITH GCC-exception-3.1"),
                                  ("mingw-w64", "(BSD-2-Clause AND ISC) AND LicenseRef-Lucent AND ZPL-2.1"),
                                  ("libfoo", "(LGPL-2.1-or-later OR MIT) AND ZPL-2.1"),
+                                 # AND binds tighter than OR: MIT alone suffices.
+                                 ("libfoo", "MIT OR GPL-2.0-only AND LGPL-2.1-or-later"),
                                  ("gcc-12/libiberty", "GPL-2.0-or-later WITH GCC-exception-2.0")]:
             with self.subTest(expression):
                 refuse_unless_statically_linkable(name, expression, self.table)
@@ -587,6 +589,8 @@ class StaticLinkingTest(unittest.TestCase):
                  # glibc's own licence, for a package without its static permission.
                  ("LGPL-2.1-or-later", "LGPL-2.1-or-later"),
                  ("(LGPL-3.0-only OR GPL-2.0-only) AND MIT", "LGPL-3.0-only, GPL-2.0-only"),
+                 ("GPL-2.0-only OR MIT AND LGPL-2.1-or-later", "GPL-2.0-only, LGPL-2.1-or-later"),
+                 ("MIT AND (GPL-2.0-or-later WITH GCC-exception-2.0 OR MPL-2.0) AND GPL-3.0-only", "GPL-3.0-only"),
                  ("GPL-2.0-or-later WITH Autoconf-exception-2.0", "GPL-2.0-or-later WITH Autoconf-exception-2.0"),
                  ("LicenseRef-Cygwin AND ZPL-2.1", "LicenseRef-Cygwin"),
                  ("MPL-2.0", "MPL-2.0")]
@@ -600,6 +604,13 @@ class StaticLinkingTest(unittest.TestCase):
         for expression in ["(MIT", "MIT AND", "MIT BSL-1.0"]:
             with self.subTest(expression), self.assertRaisesRegex(UnknownLicence, "cannot read"):
                 refuse_unless_statically_linkable("libfoo", expression, self.table)
+
+    def test_a_table_row_whose_expression_does_not_parse_is_malformed(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".tsv", delete=False) as rows:
+            rows.write("licence\tBSL-1.0\tBSL-1.0\t-\nlicence\texpat\tMIT OR\t-\n")
+        self.addCleanup(os.remove, rows.name)
+        with self.assertRaisesRegex(ValueError, f"{rows.name}:2: malformed row"):
+            read_table(rows.name)
 
     def test_the_inventory_refuses_it_linked_statically_and_takes_it_bound_at_run_time(self):
         def inventory_of(component):

@@ -31,24 +31,11 @@ as_root() {  # reason command...
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# apt-get as root; waits for another apt or dpkg to finish instead of failing.
+# apt-get as root; waits up to five minutes for another apt or dpkg to release its lock.
 apt_as_root() {  # reason apt-get-arguments...
-  local reason=$1 try rc out
+  local reason=$1
   shift
-  can_become_root "$reason"
-  for try in $(seq 1 60); do
-    rc=0
-    out=$(as_root "$reason" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" 2>&1) || rc=$?
-    printf '%s\n' "$out" >&2
-    [ "$rc" -ne 0 ] || return 0
-    if printf '%s' "$out" | grep -qiE 'could not get lock|unable to acquire|lock-frontend|is another process using it'; then
-      packages_log "apt is busy (attempt $try), waiting..."
-      sleep 10
-      continue
-    fi
-    return "$rc"
-  done
-  return 1
+  as_root "$reason" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 "$@" >&2
 }
 
 apt_update() {

@@ -4,8 +4,8 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Cross-builds the Windows executable, the simulator DLLs and their ZIP packages for the given
-# architectures, or every Windows target of CMakePresets.json: build/windows-<arch>.
+# Cross-builds the Windows executable and the simulator DLLs for the given architectures, or
+# every Windows target of CMakePresets.json: build/windows-<arch>.
 # Usage: build-windows.sh [ARCH]...   (ARCH: i686, x86_64)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,5 +27,5 @@ for arch in "${arches[@]}"; do
   start=$(date +%s)
   # shellcheck disable=SC2046 # the option is one word or none
   cmake --workflow --preset "$target" $(fresh_when_prefix_changed "build/$target" "$prefix")
-  echo "Windows $arch build and packages in $(( $(date +%s) - start )) s" >&2
+  echo "Windows $arch build in $(( $(date +%s) - start )) s" >&2
 done

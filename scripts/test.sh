@@ -4,34 +4,64 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Installs what is missing, checks formatting, include paths, the shell scripts (shellcheck) and
-# clang-tidy, builds everything and runs every test: the Linux build (unit, driver and end-to-end
-# tests, the forbidden include probes, the allocation sweep), the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz targets for a fixed number of runs, both Windows builds,
-# whose end-to-end suite and binary checks run under Wine, the Linux release binary, whose
-# end-to-end suite and binary checks run natively, and the release packages, built twice and
-# compared, and the tests of the pinned sources; first, that the install scripts need no root
-# when everything is there.
+# The test command: installs what is missing, builds every target and runs every test and check
+# through CTest (tests/CMakeLists.txt; `ctest --test-dir build/default -L LABEL` reruns one part).
+# The builds that do not need each other run side by side: the Windows builds and the Linux
+# release binary with their dependency prefixes, the default tree, and, at a lower priority, the
+# sanitizer and fuzz workflows. The default tree's tests (the workflow preset "all") start once
+# the Windows and Linux release builds are there: they run those under Wine and natively, and
+# release them. A test skipped because something it needs is missing fails the command
+# (tests/check_skips.py); GoogleTest cases that do not apply to Linux are no such skips.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/install-deps.sh" --windows --release
-"$root/tests/scripts/unprivileged_setup_test.sh"
-"$root/scripts/check-format.sh"
-"$root/scripts/check-include-paths.sh"
-"$root/scripts/check-shell-scripts.sh"
-# Every file carries its licence and copyright (REUSE): LICENSES/, headers, .reuse/dep5.
-reuse --root "$root" lint
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+logs=$root/build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+declare -A jobs=()
+# A failure stops the jobs still running.
+stop_jobs() {
+  local pid
+  for pid in "${jobs[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap stop_jobs EXIT
 
-cmake --workflow --preset default
-"$root/scripts/check-tidy.sh" build/default
-cmake --workflow --preset sanitize
-cmake --workflow --preset fuzz
-"$root/scripts/build-windows.sh" i686 x86_64
-# The Windows-only sources; both Windows builds compile the same ones.
-"$root/scripts/check-tidy.sh" build/windows-i686 build/default
-ctest --preset windows
-"$root/scripts/build-linux-release.sh"
-ctest --preset linux-release
+# Runs the command in the background, its output in build/test-logs/NAME.log.
+start_job() {  # name command...
+  local name=$1
+  shift
+  echo "test: $name started" >&2
+  "$@" >"$logs/$name.log" 2>&1 &
+  jobs[$name]=$!
+}
+
+# Waits for the job, prints its log, and fails with it.
+finish_job() {  # name
+  local status=0 begin=$SECONDS
+  wait "${jobs[$1]}" || status=$?
+  echo "test: ==== $1 (waited $(( SECONDS - begin )) s, exit $status) ====" >&2
+  cat "$logs/$1.log"
+  unset "jobs[$1]"
+  [ "$status" -eq 0 ] || { echo "test: ERROR: $1 failed (exit $status)" >&2; exit "$status"; }
+}
+
+start_job windows scripts/build-windows.sh
+start_job linux-release scripts/build-linux-release.sh
+start_job sanitize nice -n 10 cmake --workflow --preset sanitize
+start_job fuzz nice -n 10 cmake --workflow --preset fuzz
+cmake --preset default
+cmake --build --preset default
+finish_job windows
+finish_job linux-release
+status=0
+cmake --workflow --preset all || status=$?
+finish_job sanitize
+finish_job fuzz
+[ "$status" -eq 0 ] || exit "$status"
 "$root/scripts/test-release.sh"
 "$root/tests/scripts/pinned_sources_test.sh" "$root"/dist/enrolment-reader-*-third-party-source.tar.gz
+/usr/bin/python3 -B "$root/tests/check_skips.py" build/default/ctest-junit.xml build/sanitize/ctest-junit.xml \
+  build/fuzz/ctest-junit.xml
+echo "test: every test passed in $SECONDS s" >&2

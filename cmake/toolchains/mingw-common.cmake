@@ -42,7 +42,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Lets ctest (and try_run) start the Windows test programs. Debian's 64-bit Wine loader starts
 # them faster than the `wine` wrapper; ENROLMENT_READER_WINE64_LOADER names another, as for
-# scripts/run-windows-suite.sh.
+# tests/e2e/run-windows-suite.sh.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(_wine64_loader "$ENV{ENROLMENT_READER_WINE64_LOADER}")
   if(NOT _wine64_loader)

@@ -13,7 +13,7 @@ Each client runs in five scenarios: a card read, no reader attached, a wrong pas
 card read and a missing tool; with --timeout-case also a card read that outlasts the client's
 timeout, after which the client must have returned within that timeout and 5 s, with its code
 and its own timeout message, and the tool it started must no longer run. A Windows build runs under the launcher of ENROLMENT_READER_E2E_LAUNCHER when
-ENROLMENT_READER_E2E_WINDOWS is 1 (see scripts/run-windows-suite.sh, which also names the tool
+ENROLMENT_READER_E2E_WINDOWS is 1 (see tests/e2e/run-windows-suite.sh, which also names the tool
 in ENROLMENT_READER_E2E_EXE). Exits 77 (skipped) when the runtime of a client is missing.
 """
 import argparse

@@ -8,7 +8,7 @@
 command line exactly as docs/integration.md writes it, and checks what the tool received.
 
 Usage: check_windows_command_line.py ARCH
-Run through scripts/run-windows-suite.sh, which names the tool (ENROLMENT_READER_E2E_EXE), the
+Run through tests/e2e/run-windows-suite.sh, which names the tool (ENROLMENT_READER_E2E_EXE), the
 Wine loader (ENROLMENT_READER_E2E_LAUNCHER) and puts the simulator DLLs on WINEPATH. The launcher
 (launch_command_line.c) is compiled with ARCH's mingw-w64 compiler into a scratch folder.
 

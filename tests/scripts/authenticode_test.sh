@@ -253,7 +253,7 @@ for arch in i686 x86_64; do
   cp "${signed[$arch]}" "$work/wine/$arch/app/"
   ln -s "${build[$arch]}/simulator" "$work/wine/$arch/simulator"
   check_run "$arch: the signed executable passes the end-to-end suite under Wine" 0 \
-    "$root/scripts/run-windows-suite.sh" "$arch" "$e2e_tests" "$work/wine/$arch"
+    "$root/tests/e2e/run-windows-suite.sh" "$arch" "$e2e_tests" "$work/wine/$arch"
   grep -E "^(wine prefix ready|suite under Wine .* ran) in" <<<"$CHECK_OUTPUT" || true
 done
 

@@ -10,7 +10,7 @@ the simulator's DLLs beside the exe. Checks what the console shows, the document
 and the exit code that %ERRORLEVEL% gives, for a card read and for a refused login. The example
 batch file examples/windows-cmd/capture-first-card.cmd reads a card through the same path.
 
-Run by scripts/run-windows-suite.sh i686, which makes the Wine prefix (WINEPREFIX) and names the
+Run by tests/e2e/run-windows-suite.sh i686, which makes the Wine prefix (WINEPREFIX) and names the
 loader and the build (ENROLMENT_READER_E2E_LAUNCHER, ENROLMENT_READER_E2E_WINDOWS_BUILD).
 The block's lines run in order in one cmd, as typed into one console: Wine passes a command
 line given to `cmd /c` on with its quotes escaped in a way cmd does not read, and %ERRORLEVEL%

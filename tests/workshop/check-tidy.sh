@@ -11,10 +11,11 @@
 #   With CHECKED_BUILD_DIR only the sources that its compile commands do not hold are checked:
 #   `check-tidy.sh build/windows-i686 build/default` checks the Windows-only sources.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+command -v run-clang-tidy-14 >/dev/null || { echo "skipped: clang-tidy-14 is not installed" >&2; exit 77; }
 build=$(cd "$1" && pwd)
 checked=${2:+$(cd "$2" && pwd)}
-[ -f "$build/compile_commands.json" ] || { echo "error: no compile_commands.json in $build" >&2; exit 1; }
+[ -f "$build/compile_commands.json" ] || { echo "skipped: no compile_commands.json in $build" >&2; exit 77; }
 
 # Project sources, as exact-path patterns for run-clang-tidy.
 sources=$(python3 - "$root" "$build" "$checked" <<'PY'

@@ -9,7 +9,7 @@
 # check of each target's includes (cmake/IncludeBoundaries.cmake) and every reader look up the
 # same way, where a path beside the including file would be a second name for it.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 mapfile -d '' -t files < <(/usr/bin/python3 -B "$root/scripts/lib/project_files.py" "$root" --untracked --kind c)
 wait $! || { echo "check-include-paths: cannot list the project's files" >&2; exit 1; }

@@ -9,17 +9,18 @@
 #   ARCH is i686 or x86_64; the program is the native build's e2e_tests (or another program that
 #   reads the variables exported below), run with the arguments (default: --gtest_brief=1).
 # One Wine prefix is made for the run (a copy of the one in ENROLMENT_READER_WINE_PREFIX_TEMPLATE,
-# when that names a folder for it) and one wineserver serves the whole suite.
+# when that names a folder for it) and one wineserver serves the whole suite. Exits 77 (skipped)
+# without the build or without Wine.
 set -euo pipefail
 arch=$1 suite=$2 build=$3
 shift 3
 [ $# -gt 0 ] || set -- --gtest_brief=1
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/lib/wine.sh"
 exe="$build/app/enrolment-reader.exe"
 
-[ -f "$exe" ] || { echo "error: no Windows build at $exe (run scripts/build-windows.sh)" >&2; exit 1; }
-wine=$(wine_loader "$arch")
+[ -f "$exe" ] || { echo "skipped: no Windows build at $exe (run scripts/build-windows.sh)" >&2; exit 77; }
+wine=$(wine_loader "$arch") || exit 77
 
 trap wine_prefix_stop EXIT
 start=$(date +%s%N)

@@ -24,8 +24,6 @@
 namespace sim {
 namespace {
 
-enum class Found { Absent, Zero, Held };
-
 SIM_WHOLE_FRAMES std::uint32_t littleEndian32(const volatile unsigned char* bytes) {
   return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
          std::uint32_t{bytes[3]} << 24;
@@ -42,25 +40,24 @@ SIM_WHOLE_FRAMES bool fieldHolds(const volatile unsigned char* field, std::size_
   return true;
 }
 
-/// Whether any field of a password's width, at any byte, holds `password` and zeros after it:
-/// a copy that a caller kept outside a login record (the login settings' own buffer, say).
-SIM_WHOLE_FRAMES bool anyFieldHolds(const volatile unsigned char* from, std::uintptr_t end,
-                                    const std::string& password) {
+/// How many fields of a password's width, at any byte, hold `password` (not empty) and zeros
+/// after it: a login record's, and each copy that a caller kept outside one (the login settings'
+/// own buffer, say). Two such fields never overlap, as a password holds no zero byte.
+SIM_WHOLE_FRAMES std::size_t fieldsHolding(const volatile unsigned char* from, std::uintptr_t end,
+                                           const std::string& password) {
   constexpr std::size_t width = sizeof(UsbLoginInfo::password);
+  std::size_t copies = 0;
   for (const volatile unsigned char* field = from; end - reinterpret_cast<std::uintptr_t>(field) >= width; ++field) {
     if (field[0] == static_cast<unsigned char>(password[0]) && fieldHolds(field, width, password)) {
-      return true;
+      ++copies;
     }
   }
-  return false;
+  return copies;
 }
 
-SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, std::uintptr_t end,
-                                    const std::string& password) {
-  if (!password.empty() && anyFieldHolds(from, end, password)) {
-    return Found::Held;
-  }
-  Found found = Found::Absent;
+/// Whether a login record filled for the card reader (size, mode and the reader's ids), where
+/// its alignment lets the tool keep one, has an all-zero password field.
+SIM_WHOLE_FRAMES bool zeroLoginRecord(const volatile unsigned char* from, std::uintptr_t end) {
   const std::uint32_t header[] = {sizeof(UsbLoginInfo), USB_LOGIN_MODE, USB_CARD_READER_VENDOR_ID,
                                   USB_CARD_READER_PRODUCT_ID};
   const std::size_t step = alignof(UsbLoginInfo);
@@ -71,18 +68,12 @@ SIM_WHOLE_FRAMES Found searchFrames(const volatile unsigned char* from, std::uin
     for (std::size_t field = 0; matches && field < 4; ++field) {
       matches = littleEndian32(record + 4 * field) == header[field];
     }
-    if (!matches) {
-      continue;
-    }
-    const volatile unsigned char* passwordField = record + offsetof(UsbLoginInfo, password);
-    if (!password.empty() && fieldHolds(passwordField, sizeof(UsbLoginInfo::password), password)) {
-      return Found::Held;
-    }
-    if (fieldHolds(passwordField, sizeof(UsbLoginInfo::password), std::string())) {
-      found = Found::Zero;
+    if (matches &&
+        fieldHolds(record + offsetof(UsbLoginInfo, password), sizeof(UsbLoginInfo::password), std::string())) {
+      return true;
     }
   }
-  return found;
+  return false;
 }
 
 } // namespace
@@ -91,17 +82,11 @@ std::string loginRecordsOnStack(const std::string& password) {
   const unsigned char here = 0;
   const std::uintptr_t end = stackEnd();
   if (end <= reinterpret_cast<std::uintptr_t>(&here) + sizeof(UsbLoginInfo)) {
-    return " login_password=unknown";
+    return " login_password=unknown password_copies=unknown";
   }
-  switch (searchFrames(&here, end, password)) {
-  case Found::Absent:
-    return " login_password=absent";
-  case Found::Zero:
-    return " login_password=zero";
-  case Found::Held:
-    break;
-  }
-  return " login_password=held";
+  const std::size_t copies = password.empty() ? 0 : fieldsHolding(&here, end, password);
+  const char* found = copies > 0 ? "held" : zeroLoginRecord(&here, end) ? "zero" : "absent";
+  return std::string(" login_password=") + found + " password_copies=" + std::to_string(copies);
 }
 
 } // namespace sim

@@ -8,6 +8,7 @@
 #include "tests/driver/driver_fixture.hpp"
 #include "tests/support/failure_message.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -200,20 +201,25 @@ TEST_F(CardDriver, AScenarioFaultOfEitherHalfFailsBothHalves) {
 
 // The password is in the login record only while USB_SDK_Login runs: the simulator searches its
 // callers' frames for the record at every call, so one filled before an enumeration that fails,
-// or left after the login, shows as "held".
+// or left after the login, shows as "held", and a copy kept beside the record during the login
+// (the settings' own, wiped only after the call) as a second one.
 TEST_F(CardDriver, NoCopyOfThePasswordOutlivesTheLogin) {
   const struct {
     const char* failing;
     std::vector<std::string> seen;
+    std::vector<std::string> copiesDuringLogin;
   } cases[] = {
       // Before the login the settings hold it; from the login on the record alone, then nothing.
       {"",
        {"USB_SDK_EnumDevice held", "USB_SDK_Login held", "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
-        "USB_SDK_SetDeviceConfig zero", "USB_SDK_Logout zero"}},
+        "USB_SDK_SetDeviceConfig zero", "USB_SDK_Logout zero"},
+       {"USB_SDK_Login 1"}},
       {"fail USB_SDK_Login\n",
-       {"USB_SDK_EnumDevice held", "USB_SDK_Login held", "USB_SDK_GetLastError zero", "USB_SDK_GetErrorMsg zero"}},
+       {"USB_SDK_EnumDevice held", "USB_SDK_Login held", "USB_SDK_GetLastError zero", "USB_SDK_GetErrorMsg zero"},
+       {"USB_SDK_Login 1"}},
       {"fail USB_SDK_EnumDevice\n",
-       {"USB_SDK_EnumDevice held", "USB_SDK_GetLastError held", "USB_SDK_GetErrorMsg held"}},
+       {"USB_SDK_EnumDevice held", "USB_SDK_GetLastError held", "USB_SDK_GetErrorMsg held"},
+       {}},
   };
   for (const auto& each : cases) {
     scenario(std::string("scan_login_records\n") + each.failing);
@@ -231,6 +237,11 @@ TEST_F(CardDriver, NoCopyOfThePasswordOutlivesTheLogin) {
     EXPECT_THAT(seen.front() + " " + seen.back(), ::testing::Not(::testing::HasSubstr("held"))) << each.failing;
     EXPECT_THAT(std::vector<std::string>(seen.begin() + 1, seen.end() - 1), ElementsAreArray(each.seen))
         << each.failing;
+    std::vector<std::string> copies = callsWithField("password_copies");
+    copies.erase(std::remove_if(copies.begin(), copies.end(),
+                                [](const std::string& call) { return call.rfind("USB_SDK_Login ", 0) != 0; }),
+                 copies.end());
+    EXPECT_THAT(copies, ElementsAreArray(each.copiesDuringLogin)) << each.failing;
   }
 }
 

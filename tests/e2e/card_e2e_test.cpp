@@ -9,6 +9,7 @@
 #include <json/reader.h>
 
 using ::testing::AnyOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -294,8 +295,8 @@ TEST_F(CardEndToEnd, FailuresStopTheSdkBeforeTheErrorIsPrinted) {
 
 // The built tool's frames, searched by the simulator at every call: before the login the
 // settings hold the password (where the compiler lets the scan see them), while USB_SDK_Login
-// runs the login record alone, and after it nothing. At cleanup the frames of the capture have
-// ended; their bytes may linger in the gaps of the frames that took their place.
+// runs the login record alone, as its one copy, and after it nothing. At cleanup the frames of
+// the capture have ended; their bytes may linger in the gaps of the frames that took their place.
 TEST_F(CardEndToEnd, NoCopyOfThePasswordOutlivesTheLogin) {
   scenario("scan_login_records\n");
   expectDocument(run({"--capture", "1-SIM0001"}), 0, R"({"card_id":"0012345678"})");
@@ -304,6 +305,7 @@ TEST_F(CardEndToEnd, NoCopyOfThePasswordOutlivesTheLogin) {
                           "USB_SDK_Login held", "USB_SDK_SetDeviceConfig zero", "USB_SDK_GetDeviceConfig zero",
                           "USB_SDK_SetDeviceConfig zero", "USB_SDK_Logout zero",
                           AnyOf("USB_SDK_Cleanup absent", "USB_SDK_Cleanup zero")));
+  EXPECT_THAT(callsWithField("password_copies"), Contains("USB_SDK_Login 1"));
 }
 
 // The tool handles none of these signals: each ends a capture that waits in the card read at

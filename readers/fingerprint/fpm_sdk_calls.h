@@ -11,7 +11,7 @@
    for every call: fpm_sdk.h declares them, the simulator names them, and the allocation sweep's
    preload library passes each on. The build reads the same lines
    (cmake/WindowsImportLibraries.cmake makes FPModule_SDK.def from them, every entry NONAME), and
-   so does scripts/check-windows-binary.sh for the ordinals the Windows binaries import and
+   so does tests/binary/check_windows_binary.py for the ordinals the Windows binaries import and
    export: keep each call on one line. Every parameter is at most 4 bytes wide on 32-bit
    Windows, so a call's stdcall decoration is @ four times its number of arguments; the 32-bit
    link fails where that does not hold. */

@@ -24,16 +24,23 @@ VENDOR_LIBRARIES = (
 )
 
 
+def pe_image(path, *directories):
+    """The Windows image at `path` with the data directories named (IMPORT, EXPORT, RESOURCE...)
+    read: the one reader of PE files, which the release and the binary checks share."""
+    import pefile  # Debian's python3-pefile, for /usr/bin/python3
+
+    pe = pefile.PE(path, fast_load=True)
+    pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY[f"IMAGE_DIRECTORY_ENTRY_{name}"]
+                                           for name in directories])
+    return pe
+
+
 def imported_libraries(path):
     """File names of the shared libraries that a binary imports."""
     with open(path, "rb") as binary:
         magic = binary.read(4)
     if magic[:2] == b"MZ":
-        import pefile  # Debian's python3-pefile, for /usr/bin/python3
-
-        pe = pefile.PE(path, fast_load=True)
-        pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"]])
-        return sorted(entry.dll.decode() for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []))
+        return sorted(entry.dll.decode() for entry in getattr(pe_image(path, "IMPORT"), "DIRECTORY_ENTRY_IMPORT", []))
     if magic == b"\x7fELF":
         output = subprocess.run(["readelf", "--dynamic", "--wide", path], check=True,
                                 capture_output=True, text=True).stdout

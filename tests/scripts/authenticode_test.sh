@@ -248,7 +248,7 @@ EOF
 # Wine in a folder laid out as a build (the signed executable, the build's simulator).
 for arch in i686 x86_64; do
   check_run "$arch: the signed executable keeps its version resource" 0 \
-    /usr/bin/python3 "$root/scripts/check-version-info.py" "${signed[$arch]}" "$version" "$commit"
+    /usr/bin/python3 "$root/tests/binary/check_version_info.py" "${signed[$arch]}" "$version" "$commit"
   mkdir -p "$work/wine/$arch/app"
   cp "${signed[$arch]}" "$work/wine/$arch/app/"
   ln -s "${build[$arch]}/simulator" "$work/wine/$arch/simulator"

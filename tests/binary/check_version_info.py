@@ -7,16 +7,15 @@
 """Reads the version resource of a Windows executable or simulator DLL back and compares it with
 what the build was given. Run with Debian's /usr/bin/python3 (python3-pefile).
 
-Usage: check-version-info.py FILE VERSION COMMIT"""
+Usage: check_version_info.py FILE VERSION COMMIT"""
 import os
 import sys
 
-import pefile
+from binary_checks import pe_image
 
 
 def read_version_info(path):
-    pe = pefile.PE(path, fast_load=True)
-    pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+    pe = pe_image(path, "RESOURCE")
     if not hasattr(pe, "VS_FIXEDFILEINFO"):
         return None, {}
     fixed = pe.VS_FIXEDFILEINFO[0]

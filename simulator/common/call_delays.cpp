@@ -4,9 +4,9 @@
 
 #include "simulator/common/call_delays.hpp"
 
-#include "simulator/common/wait.hpp"
-
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace sim {
 namespace {
@@ -37,7 +37,7 @@ void CallDelays::add(const ScenarioLine& line, CallNames calls) {
 void CallDelays::waitBeforeAnswering(std::string_view call) const {
   const auto delay = milliseconds_.find(call);
   if (delay != milliseconds_.end() && delay->second > 0) {
-    waitMilliseconds(delay->second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay->second));
   }
 }
 

@@ -21,7 +21,7 @@ target_field() {  # target-or-triple field-number
   local table value
   table=$(targets_table) || return 1
   value=$(awk -v key="$1" -v field="$2" '$1 == key || $2 == key { print $field; exit }' <<<"$table")
-  [ -n "$value" ] || { echo "unknown target '$1' (known: $(awk '{ printf "%s ", $1 }' <<<"$table"))" >&2; return 1; }
+  [ -n "$value" ] || { echo "unknown target '$1' (known: $(awk '{ printf "%s%s", sep, $1; sep = " " }' <<<"$table"))" >&2; return 1; }
   echo "$value"
 }
 target_name() { target_field "$1" 1; }

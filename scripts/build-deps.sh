@@ -9,8 +9,9 @@
 #
 #   prefix=$(scripts/build-deps.sh TARGET | tail -n1)
 #
-# TARGET: i686-w64-mingw32 or x86_64-w64-mingw32 (the Windows builds, cross-compiled with
-# mingw-w64) or x86_64-linux-gnu (the Linux release binary). The prefix path is the last line of
+# TARGET: the GNU triple of a release target as CMakePresets.json names it (scripts/lib/targets.sh):
+# i686-w64-mingw32 or x86_64-w64-mingw32 (the Windows builds, cross-compiled with mingw-w64) or
+# x86_64-linux-gnu (the Linux release binary). The prefix path is the last line of
 # standard output; progress goes to standard error.
 #
 # Sources: exactly the versions that scripts/pinned-sources.txt names, each .dsc only with the
@@ -19,9 +20,9 @@
 # ENROLMENT_READER_THIRD_PARTY_SOURCE names a release's third-party source archive (or the folder
 # it unpacks into), from that archive alone, without apt.
 #
-# A prefix is keyed by the target, the source package versions, the compiler version and the
-# contents of this script, of the Boost package templates and of the toolchain
-# files, so a change of any of them builds a new one; an existing complete prefix is reused
+# A prefix is keyed by the target, the source package versions, the versions of the compiler and
+# of b2 and the contents of this script and of the toolchain files, so a change of any of them
+# builds a new one; an existing complete prefix is reused
 # without any work. Cache root: $ENROLMENT_READER_DEPS_CACHE, else
 # ${XDG_CACHE_HOME:-$HOME/.cache}/enrolment-reader/deps; concurrent callers wait on a lock.
 # The Windows targets need scripts/install-windows-toolchain.sh to have run (compilers, deb-src
@@ -69,37 +70,40 @@ die() {
 }
 log() { echo "build-deps: $*" >&2; }
 
-[ $# -eq 1 ] || die "usage: $0 i686-w64-mingw32|x86_64-w64-mingw32|x86_64-linux-gnu"
-TARGET=$1
-case "$TARGET" in
-  i686-w64-mingw32|x86_64-w64-mingw32) WINDOWS=1 ;;
-  x86_64-linux-gnu) WINDOWS=0 ;;
-  *) die "unknown target '$TARGET' (expected i686-w64-mingw32, x86_64-w64-mingw32 or x86_64-linux-gnu)" ;;
-esac
-
 SCRIPT=$(readlink -f "${BASH_SOURCE[0]}")
 REPO=$(cd "$(dirname "$SCRIPT")/.." && pwd -P)
 . "$REPO/scripts/lib/pins.sh"
+. "$REPO/scripts/lib/targets.sh"
+TRIPLES=$(targets_table | awk '{ print $2 }' | paste -sd' ') || die "the targets of CMakePresets.json cannot be read"
+[ $# -eq 1 ] || die "usage: $0 TRIPLE (one of: $TRIPLES)"
+TARGET=$1
+case " $TRIPLES " in
+  *" $TARGET "*) ;;
+  *) die "unknown target '$TARGET' (expected one of: $TRIPLES)" ;;
+esac
+SYSTEM=$(target_system "$TARGET")
+ARCH=$(target_arch "$TARGET")
+case "$ARCH" in
+  i686) ADDRESS_MODEL=32 ;;
+  *) ADDRESS_MODEL=64 ;;
+esac
 RECORD_TOOL=$REPO/scripts/release/dependency_record.py
 DEBIAN_SOURCES=$REPO/scripts/release/debian_sources.py
-BOOST_TEMPLATES=("$REPO/cmake/deps/BoostConfig.cmake.in" "$REPO/cmake/deps/BoostConfigVersion.cmake.in")
 INSTALL_PREFIX=/opt/enrolment-reader-deps/$TARGET
 MAPPED_WORK=/usr/src/enrolment-reader-deps
 
 pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 
-KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "$DEBIAN_SOURCES" "${BOOST_TEMPLATES[@]}")
+KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "$DEBIAN_SOURCES")
 TOOLCHAIN_ARGS=()
-if [ "$WINDOWS" = 1 ]; then
+if [ "$SYSTEM" = windows ]; then
   TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
   [ -f "$TOOLCHAIN" ] || die "toolchain file $TOOLCHAIN not found"
   KEY_FILES+=("$TOOLCHAIN" "$REPO/cmake/toolchains/mingw-common.cmake")
   CXX=$TARGET-g++-posix
   AR=$TARGET-ar
-  case "$TARGET" in
-    i686-*) COMPILER_PACKAGE=g++-mingw-w64-i686-posix SIZEOF_VOID_P=4 ;;
-    *) COMPILER_PACKAGE=g++-mingw-w64-x86-64-posix SIZEOF_VOID_P=8 ;;
-  esac
+  RANLIB=$TARGET-ranlib
+  COMPILER_PACKAGE=g++-mingw-w64-${ARCH//_/-}-posix
   command -v "$CXX" >/dev/null || die "$CXX not found: run scripts/install-windows-toolchain.sh"
   # Stack protection would need libssp on mingw-w64; the executable's own flags do the rest.
   HARDENING=()
@@ -108,8 +112,8 @@ if [ "$WINDOWS" = 1 ]; then
 else
   CXX=g++
   AR="ar"
+  RANLIB="ranlib"
   COMPILER_PACKAGE=g++-$(g++ -dumpversion | cut -d. -f1)
-  SIZEOF_VOID_P=8
   [ "$(gcc -dumpmachine)" = "$TARGET" ] || die "the native compiler does not build for $TARGET"
   # Debian's own hardening of these packages; position-independent for a PIE executable.
   HARDENING=(-fPIC -fstack-protector-strong -D_FORTIFY_SOURCE=2)
@@ -118,6 +122,9 @@ fi
 # Each function and data item in a section of its own, for the executable's --gc-sections.
 SECTIONS=(-ffunction-sections -fdata-sections)
 COMPILER_VER=$(pkg_version "$COMPILER_PACKAGE")
+B2_PACKAGE=libboost1.74-tools-dev
+B2_VER=$(pkg_version "$B2_PACKAGE")
+command -v b2 >/dev/null || die "b2 not found: run scripts/install-deps.sh ($B2_PACKAGE)"
 
 src_version() {  # source-package -> its pinned version
   local version
@@ -138,7 +145,7 @@ BOOST_VER=$(src_version boost1.74)
 KEY=$( {
   echo "target=$TARGET"
   echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER"
-  echo "compiler=$COMPILER_VER"
+  echo "compiler=$COMPILER_VER b2=$B2_VER"
   sha256sum "${KEY_FILES[@]}" | cut -d' ' -f1
 } | sha256sum | cut -c1-12)
 
@@ -185,7 +192,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-if [ "$WINDOWS" = 1 ]; then
+if [ "$SYSTEM" = windows ]; then
   # Used from the work folder, so that the builds record no path of this checkout.
   mkdir -p "$WORK/toolchains"
   cp "$TOOLCHAIN" "$REPO/cmake/toolchains/mingw-common.cmake" "$WORK/toolchains/"
@@ -369,59 +376,23 @@ run env DESTDIR="$STAGING" cmake --install "$WORK/build/jsoncpp"
 component_end libjsoncpp "$JSONCPP_VER"
 
 # --- Boost.Program_options -------------------------------------------------------------------
-# Debian's boost tree is modular (libs/*/include, no merged boost/ folder), so the library is
-# compiled directly and only the headers it and its public interface use are installed.
+# Through Boost's own build, b2, which installs the headers, the static library and Boost's CMake
+# package files. Debian's source leaves out the engine's generated grammar, so the engine is the
+# b2 of libboost1.74-tools-dev; the build system it runs is the one of the pinned source.
 log "boost program_options"
 component_begin boost1.74
-BSRC=$WORK/src/boost1.74
-BOBJ=$WORK/build/boost
-mkdir -p "$BOBJ/dep"
-BOOST_INC=()
-for d in "$BSRC"/libs/*/include "$BSRC"/libs/numeric/*/include; do
-  [ -d "$d/boost" ] && BOOST_INC+=("-I$d")
-done
-BOOST_CXXFLAGS=(-DBOOST_ALL_NO_LIB -DNDEBUG "$OPTIMIZE" -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}" "${BOOST_INC[@]}")
-# The include list is long and mechanical: record it by its rule.
-COMMANDS+=("$(recorded "$CXX" -DBOOST_ALL_NO_LIB -DNDEBUG "$OPTIMIZE" -std=c++17 "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}") -I<source>/boost1.74/libs/*/include -I<source>/boost1.74/libs/numeric/*/include -c <source>/boost1.74/libs/program_options/src/FILE.cpp -o <build>/boost/FILE.o   # for each FILE")
-export CXX BOBJ
-# shellcheck disable=SC2016 # the inner shell expands them
-printf '%s\0' "$BSRC"/libs/program_options/src/*.cpp \
-  | xargs -0 -P "$JOBS" -I{} sh -c 'f=$1; shift; b=$(basename "$f" .cpp);
-      exec "$CXX" "$@" -MD -MF "$BOBJ/dep/$b.d" -c "$f" -o "$BOBJ/$b.o"' sh {} "${BOOST_CXXFLAGS[@]}" \
-  >>"$LOG" 2>&1 || die "compiling boost program_options failed"
-# Headers that code using the library pulls in beyond what its sources do, in the language
-# modes a consumer may pick (some includes depend on them). -M, not -MM: many boost headers
-# declare themselves system headers, and -MM then drops everything they include.
-printf '#include <boost/program_options.hpp>\n#include <boost/any.hpp>\n' >"$BOBJ/probe.cpp"
-for std in c++14 c++17 gnu++17 c++20 gnu++20; do
-  "$CXX" "${BOOST_CXXFLAGS[@]}" "-std=$std" -M -MF "$BOBJ/dep/probe-$std.d" "$BOBJ/probe.cpp" >>"$LOG" 2>&1 \
-    || die "tracing the boost headers failed"
-done
-mkdir -p "$DEST/lib" "$DEST/include"
-# In a fixed order, so that the archive is the same on every machine.
-mapfile -t boost_objects < <(printf '%s\n' "$BOBJ"/*.o | LC_ALL=C sort)
-run "$AR" rcsD "$DEST/lib/libboost_program_options.a" "${boost_objects[@]}"
-# Every boost header named in the dependency files, relative to its libs/.../include dir.
-sed -e 's/\\$//' -e 's/^[^:]*://' "$BOBJ"/dep/*.d | tr ' ' '\n' \
-  | sed -n "s#^$BSRC/libs/\\(numeric/\\)\\{0,1\\}[^/]*/include/\\(boost/.*\\)#&\t\\2#p" | sort -u -t$'\t' -k2,2 \
-  | while IFS=$'\t' read -r src rel; do
-      mkdir -p "$DEST/include/$(dirname "$rel")"
-      cp "$src" "$DEST/include/$rel"
-    done
-# boost/config picks its compiler and platform headers by macro: keep all of them.
-cp -r "$BSRC/libs/config/include/boost/config" "$BSRC/libs/config/include/boost/config.hpp" "$DEST/include/boost/"
-[ -f "$DEST/include/boost/program_options.hpp" ] || die "boost headers were not traced"
-BOOST_UPSTREAM=$(debian_sources upstream-version "$BOOST_VER")
-IFS=. read -r BOOST_MAJOR BOOST_MINOR BOOST_PATCH <<<"$BOOST_UPSTREAM"
-BOOST_CMAKE_DIR=$DEST/lib/cmake/Boost-$BOOST_UPSTREAM
-mkdir -p "$BOOST_CMAKE_DIR"
-for template in "${BOOST_TEMPLATES[@]}"; do
-  sed -e "s/@BOOST_VERSION@/$BOOST_UPSTREAM/g" -e "s/@BOOST_VERSION_MAJOR@/$BOOST_MAJOR/g" \
-    -e "s/@BOOST_VERSION_MINOR@/$BOOST_MINOR/g" -e "s/@BOOST_VERSION_PATCH@/$BOOST_PATCH/g" \
-    -e "s/@TARGET@/$TARGET/g" -e "s/@SIZEOF_VOID_P@/$SIZEOF_VOID_P/g" \
-    "$template" >"$BOOST_CMAKE_DIR/$(basename "$template" .in)"
-done
-! grep -q '@[A-Z_]*@' "$BOOST_CMAKE_DIR"/*.cmake || die "unreplaced placeholder in the Boost package files"
+printf 'using gcc : : %s : <archiver>%s <ranlib>%s ;\n' "$CXX" "$AR" "$RANLIB" >"$WORK/user-config.jam"
+COMMANDS+=("echo '$(cat "$WORK/user-config.jam")' > <work>/user-config.jam")
+# b2 has no DESTDIR: it installs into the staging folder, and the package files, which find
+# everything relative to themselves, name the install prefix as DESTDIR would have left it.
+# The optimisation is ours (b2's release variant would add -O3), after b2's -O0.
+run env -C "$WORK/src/boost1.74" b2 -q -d+2 --ignore-site-config --user-config="$WORK/user-config.jam" \
+  --build-dir="$WORK/build/boost" --prefix="$DEST" --layout=system --with-program_options \
+  toolset=gcc target-os="$SYSTEM" address-model="$ADDRESS_MODEL" variant=release \
+  optimization=off link=static runtime-link=shared threading=multi cxxstd=17 \
+  cxxflags="$OPTIMIZE $CFLAGS_ALL" install
+mapfile -t boost_packages < <(grep -rlF "$DEST" "$DEST/lib/cmake")
+run sed -i "s#$DEST#$INSTALL_PREFIX#g" "${boost_packages[@]}"
 component_end boost1.74 "$BOOST_VER"
 
 # --- publish -----------------------------------------------------------------------------------
@@ -434,7 +405,7 @@ gzip -9nc "$LOG" >"$STAGING/build.log.gz"
 {
   echo "target=$TARGET key=$KEY"
   echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER"
-  echo "compiler=$COMPILER_VER"
+  echo "compiler=$COMPILER_VER b2=$B2_VER"
 } >"$DEST/.complete.tmp"
 mv "$DEST/.complete.tmp" "$DEST/.complete"
 # A prefix without its stamp (left by hand or by an older script) is rebuilt.

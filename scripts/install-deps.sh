@@ -42,6 +42,10 @@ if [ -e "$here/../.git" ]; then
   ensure_packages git
 fi
 
+if [ "$release" = 1 ] || [ "$windows" = 1 ]; then
+  # Boost's build engine, b2, with which scripts/build-deps.sh builds Boost.Program_options.
+  ensure_packages libboost1.74-tools-dev
+fi
 if [ "$release" = 1 ]; then
   # unzip: the release tests unpack the Windows ZIPs.
   ensure_packages dpkg-dev wixl msitools openssl unzip

@@ -20,10 +20,10 @@ archive=$(readlink -f "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-pins.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# A copy of the scripts whose pins can be changed, and the jsoncpp sources of the archive (the
-# first package built, so every case stops there).
+# A copy of the scripts (with the presets, which name the targets) whose pins can be changed, and
+# the jsoncpp sources of the archive (the first package built, so every case stops there).
 mkdir -p "$work/repo"
-cp -R "$root/scripts" "$root/cmake" "$work/repo/"
+cp -R "$root/scripts" "$root/cmake" "$root/CMakePresets.json" "$work/repo/"
 pins=$work/repo/scripts/pinned-sources.txt
 cp "$pins" "$work/pins.original"
 mkdir -p "$work/good"

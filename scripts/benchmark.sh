@@ -122,12 +122,14 @@ for i in range(0, len(items), 3):
           f"list card / floor: {tool / floor:.2f} ({tool:.1f} ms against {floor:.1f} ms)")
 PY
 
-for target in $(target_names_of windows); do
-  arch=$(target_arch "$target")
+# The imports as the release reads them (scripts/release/vendor_imports.py).
+imports='import sys; sys.path.insert(0, sys.argv[1]); from vendor_imports import imported_libraries
+print(*imported_libraries(sys.argv[2]))'
+for arch in "${arches[@]}"; do
   exe=$work/enrolment-reader-$arch.exe
   echo
   echo "Windows $arch executable as shipped: $(stat -c %s "$exe") bytes; load-time imports:" \
-    "$("$(target_triple "$target")-objdump" -p "$exe" | awk '/^\tDLL Name: / {printf "%s ", $3}')"
+    "$(/usr/bin/python3 -c "$imports" "$root/scripts/release" "$exe")"
 done
 
 for binary in "$tool" "$release"; do

@@ -55,7 +55,8 @@ for target in $(target_names_of windows); do
   build=build/$target
   "$triple-g++-posix" -O2 -static -mwindows -o "$work/floor-$arch.exe" "$work/floor.cpp" \
     "$build/implib/libHCUsbSDK.a" "$build/implib/libFPModule_SDK.a"
-  "$triple-strip" -o "$work/enrolment-reader-$arch.exe" "$build/app/enrolment-reader.exe"
+  cmake --install "$build" --strip --component tool --prefix "$work/$arch" >/dev/null
+  mv "$work/$arch/bin/enrolment-reader.exe" "$work/enrolment-reader-$arch.exe"
   loader=$(wine_loader "$arch")
   windows_commands+=(--command-name "windows $arch floor" "$loader $work/floor-$arch.exe"
                      --command-name "windows $arch list card" "$loader $work/enrolment-reader-$arch.exe --list card")

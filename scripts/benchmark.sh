@@ -6,15 +6,15 @@
 
 # Times `enrolment-reader --list card` against the reader simulator in one hyperfine run:
 # - on Linux, the development build and the self-contained release binary beside a plain C++
-#   program that only prints one line, built with the same compiler (goal for the release binary:
-#   at most 1.1 times it); also runs without a command (no SDK call) and the dynamic loader's
-#   statistics, to tell where the time goes;
+#   program that only prints one line, built with the same compiler; also runs without a command
+#   (no SDK call) and the dynamic loader's statistics, to tell where the time goes;
 # - under Wine, the shipped (stripped) Windows executable of each target beside its floor: a
 #   static C++ program built with the same toolchain that binds the same two SDK libraries and
-#   prints a short document (goal: at most 1.2 times it, i686 being the target that counts).
+#   prints a short document.
 # Prints the ratios of the medians (for the Windows pairs also of TURNS rounds, default 100,
 # taken in turns), and the sizes and load-time imports of the Windows executables. A
-# measurement, not a test.
+# measurement, not a test: the goals are in docs/development.md, the results in
+# docs/measurements.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

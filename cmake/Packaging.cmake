@@ -8,7 +8,7 @@
 install(TARGETS HCUsbSDK FPModule_SDK
   RUNTIME DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL
   LIBRARY DESTINATION simulator COMPONENT simulator EXCLUDE_FROM_ALL)
-# Every document a package ships links only to files of that package (scripts/release/check_release.py).
+# Every document a package ships links only to files of that package (tests/release/check_release.py).
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/CHANGELOG.md" DESTINATION . COMPONENT tool)
 # The JSON Schema of every document the tool prints, for the launching program's own checks.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/schema/" DESTINATION schema COMPONENT tool FILES_MATCHING PATTERN "*.schema.json")

@@ -27,7 +27,7 @@ ensure_packages cmake ninja-build g++ pkg-config python3 binutils \
   libjsoncpp-dev libboost-program-options-dev libgtest-dev libgmock-dev hyperfine python3-pefile \
   python3-jsonschema python3-debian python3-license-expression gnupg shellcheck \
   clang-format-14 clang-tidy-14 clang-14 libfuzzer-14-dev libclang-rt-14-dev
-# The release's reproducibility check (scripts/test-release.sh): reprotest with the tools of its
+# The release's reproducibility check (ctest release.reprotest): reprotest with the tools of its
 # variations, and diffoscope to show what differs.
 ensure_packages reprotest diffoscope-minimal disorderfs faketime
 # The licence and copyright of every file: the REUSE tool's lint.

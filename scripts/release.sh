@@ -44,7 +44,7 @@ check_changelog "$version"
 export SOURCE_DATE_EPOCH=$source_date_epoch
 echo "release $version, commit $commit, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH" >&2
 
-# What each package was made from, for scripts/release/check_release.py.
+# What each package was made from, for tests/release/check_release.py.
 records=${ENROLMENT_READER_RELEASE_RECORDS:-$root/build/release-records}
 rm -rf "$dist" "$records"
 mkdir -p "$dist"

@@ -60,8 +60,6 @@ cmake --workflow --preset all || status=$?
 finish_job sanitize
 finish_job fuzz
 [ "$status" -eq 0 ] || exit "$status"
-"$root/scripts/test-release.sh"
-"$root/tests/scripts/pinned_sources_test.sh" "$root"/dist/enrolment-reader-*-third-party-source.tar.gz
 /usr/bin/python3 -B "$root/tests/check_skips.py" build/default/ctest-junit.xml build/sanitize/ctest-junit.xml \
   build/fuzz/ctest-junit.xml
 echo "test: every test passed in $SECONDS s" >&2

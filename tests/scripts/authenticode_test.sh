@@ -42,7 +42,7 @@ done
 started=$(date +%s%N)
 work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-authenticode-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-. "$root/scripts/lib/checks.sh"
+. "$root/tests/scripts/lib/checks.sh"
 . "$root/tests/scripts/lib/authenticode-test-key.sh"
 
 key=$work/key

@@ -19,24 +19,22 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd -P)
 release=$root/scripts/release
 dist=$(cd "${1:?usage: msi_test.sh DIST_DIR}" && pwd -P)
-. "$root/scripts/lib/checks.sh"
+. "$root/tests/scripts/lib/checks.sh"
 . "$root/scripts/lib/wine.sh"
 export PYTHONDONTWRITEBYTECODE=1
 
 for tool in msiinfo msiextract wixl faketime wine wineserver; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is missing (Debian's msitools, wixl, faketime and wine): skipped"
-    echo "0 passed, 0 failed, 1 skipped"
-    exit 0
+    exit 77
   fi
 done
 shopt -s nullglob
 packages=("$dist"/enrolment-reader-*-windows-*.msi)
 shopt -u nullglob
 if [ ${#packages[@]} = 0 ]; then
-  echo "no enrolment-reader-*-windows-*.msi in $dist: skipped"
-  echo "0 passed, 0 failed, 1 skipped"
-  exit 0
+  echo "FAIL no enrolment-reader-*-windows-*.msi in $dist"
+  exit 1
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-msi-test.XXXXXX")

@@ -13,8 +13,8 @@
 # Usage: pinned_sources_test.sh THIRD_PARTY_SOURCE_ARCHIVE
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd -P)
-. "$root/scripts/lib/checks.sh"
-. "$root/scripts/lib/no-apt.sh"
+. "$root/tests/scripts/lib/checks.sh"
+. "$root/tests/scripts/lib/no-apt.sh"
 . "$root/scripts/lib/targets.sh"
 archive=$(readlink -f "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-pins.XXXXXX")

@@ -23,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -m 700 "$GNUPGHOME"
-. "$root/scripts/lib/checks.sh"
+. "$root/tests/scripts/lib/checks.sh"
 
 gpg --batch --pinentry-mode loopback --passphrase '' --quick-generate-key \
   "enrolment-reader test release <release@example.invalid>" ed25519 sign never 2>/dev/null

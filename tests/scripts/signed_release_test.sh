@@ -21,7 +21,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd -P)
 unsigned=$(cd "$1" && pwd -P)
 work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-signed-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-. "$root/scripts/lib/checks.sh"
+. "$root/tests/scripts/lib/checks.sh"
 . "$root/tests/scripts/lib/authenticode-test-key.sh"
 
 mkdir "$work/key" "$work/tsa"
@@ -37,7 +37,7 @@ echo "signed release in $(( $(date +%s) - start )) s" >&2
 check_contains "the signed release says what it signed and stamped" "$CHECK_OUTPUT" \
   "enrolment-reader\\.exe signed with Authenticode .*, time-stamped by the test authority"
 check_run "the signed release passes the package checks" 0 \
-  /usr/bin/python3 "$root/scripts/release/check_release.py" "$signed" "$work/records"
+  /usr/bin/python3 "$root/tests/release/check_release.py" "$signed" "$work/records"
 
 verifies() { authenticode_verifies "$1" "$work/key/ca.pem"; }
 stamp_verifies() { authenticode_stamp_verifies "$1" "$work/key/ca.pem" "$work/tsa/tsa-ca.pem"; }

@@ -10,7 +10,7 @@
 # installed: with that sudo it must fail, and with no sudo at all it must say what is missing.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/scripts/lib/checks.sh"
+. "$root/tests/scripts/lib/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"

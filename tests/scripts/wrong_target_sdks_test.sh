@@ -11,7 +11,7 @@
 # Usage: wrong_target_sdks_test.sh I686_BUILD_DIR X86_64_BUILD_DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd -P)
-. "$root/scripts/lib/checks.sh"
+. "$root/tests/scripts/lib/checks.sh"
 . "$root/scripts/lib/wine.sh"
 declare -A build=([i686]=${1:?usage: wrong_target_sdks_test.sh I686_BUILD_DIR X86_64_BUILD_DIR} [x86_64]=${2:?})
 for arch in i686 x86_64; do

@@ -25,7 +25,7 @@ import tempfile
 import time
 import zipfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "scripts", "release"))
 
 from link_inputs import read_link_map  # noqa: E402
 from sbom import NOT_DISTRIBUTED  # noqa: E402

@@ -25,7 +25,7 @@ def unexpected_skips(path):
     """(name, reason) of each test of the JUnit file that did not run and is no GoogleTest skip."""
     skips = []
     for case in ElementTree.parse(path).getroot().iter("testcase"):
-        if case.get("status") == "run":
+        if case.get("status") in ("run", "fail"):  # ctest fails on a failed test itself
             continue
         skipped = case.find("skipped")
         message = skipped.get("message", "") if skipped is not None else case.get("status", "")

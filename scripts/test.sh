@@ -61,6 +61,14 @@ cmake --workflow --preset all || status=$?
 finish_job sanitize
 finish_job fuzz
 [ "$status" -eq 0 ] || exit "$status"
-/usr/bin/python3 -B "$root/tests/check_skips.py" build/default/ctest-junit.xml build/sanitize/ctest-junit.xml \
-  build/fuzz/ctest-junit.xml
+# Sources of no known commit (an archive without git metadata) cannot be released: the tests
+# that need the commit skip.
+. "$root/scripts/lib/source-identity.sh"
+read_source_identity "$root"
+commit_unknown=()
+if [ "$source_commit" = unknown ]; then
+  echo "test: the release tests skipped, the sources have no known commit ($source_unknown_because)" >&2
+  commit_unknown=(--commit-unknown)
+fi
+/usr/bin/python3 -B "$root/tests/check_skips.py" "${commit_unknown[@]}" build/default build/sanitize build/fuzz
 echo "test: every test passed in $SECONDS s" >&2

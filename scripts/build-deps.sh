@@ -47,9 +47,10 @@
 #                     with one entry per Debian source package built:
 #                       "source_package", "version" (exact Debian version), "upstream_version",
 #                       "source_files" (as fetched: .dsc, .orig.tar.*, .debian.tar.*; paths
-#                       relative to the prefix), "build_commands" (every configure, compile,
-#                       archive and install command line as run, the temporary folders written
-#                       as <source>, <build> and <destdir>), "archives" and "objects" (the static
+#                       relative to the prefix), "build_commands" (every command line as run:
+#                       jsoncpp's CMake configure, build and install, Boost's b2 configuration
+#                       and b2 run, which compiles, archives and installs; the temporary folders
+#                       written as <source>, <build>, <work> and <destdir>), "archives" and "objects" (the static
 #                       archives and object files it installed, relative to the prefix),
 #                       "copyright" (its debian/copyright, relative to the prefix).
 #   sources/          the source package files as apt fetched them.

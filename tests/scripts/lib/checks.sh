@@ -40,7 +40,9 @@ check_run() {  # name want command...
 
 # Passes when TEXT has a line that the extended regular expression matches.
 check_contains() {  # name text regex
-  if printf '%s\n' "$2" | grep -q -E -- "$3"; then
+  # A here-string, not a pipe: grep -q stops at the first match, and under pipefail the writer it
+  # leaves behind would fail the check.
+  if grep -q -E -- "$3" <<<"$2"; then
     CHECKS_PASSED=$((CHECKS_PASSED + 1))
   else
     check_failed "$1" "want a line matching: $3" "in:" "$2"

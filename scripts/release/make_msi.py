@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 
 from archives import list_files  # noqa: E402
 from targets import windows_arches  # noqa: E402
+from vendor_imports import version_numbers  # noqa: E402
 
 WXS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "enrolment-reader.wxs")
 MANUFACTURER = "The enrolment-reader authors"
@@ -97,21 +98,8 @@ def component_code(arch, path):
 def file_version(path):
     """The FileVersion (a.b.c.d) of the version resource of the PE file at path; None for another
     file, or a PE file without one."""
-    with open(path, "rb") as file:
-        if file.read(2) != b"MZ":
-            return None
-    import pefile  # Debian's python3-pefile, for /usr/bin/python3
-
-    try:
-        pe = pefile.PE(path, fast_load=True)
-        pe.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
-    except pefile.PEFormatError:
-        return None
-    if not hasattr(pe, "VS_FIXEDFILEINFO"):
-        return None
-    fixed = pe.VS_FIXEDFILEINFO[0]
-    return ".".join(str(part) for part in (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
-                                           fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF))
+    numbers = version_numbers(path)
+    return None if numbers is None else ".".join(map(str, numbers["FileVersion"]))
 
 
 def check_version(version):

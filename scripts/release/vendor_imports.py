@@ -35,6 +35,27 @@ def pe_image(path, *directories):
     return pe
 
 
+def version_numbers(path):
+    """{"FileVersion": (a, b, c, d), "ProductVersion": (a, b, c, d)} of the fixed part of the
+    version resource of the Windows image at `path`; None for another file, or an image without
+    one."""
+    with open(path, "rb") as file:
+        if file.read(2) != b"MZ":
+            return None
+    import pefile  # Debian's python3-pefile, for /usr/bin/python3
+
+    try:
+        pe = pe_image(path, "RESOURCE")
+    except pefile.PEFormatError:
+        return None
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        return None
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    return {name: (high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF)
+            for name, high, low in (("FileVersion", fixed.FileVersionMS, fixed.FileVersionLS),
+                                    ("ProductVersion", fixed.ProductVersionMS, fixed.ProductVersionLS))}
+
+
 def imported_libraries(path):
     """File names of the shared libraries that a binary imports."""
     with open(path, "rb") as binary:

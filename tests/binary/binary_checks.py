@@ -14,9 +14,10 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts", "release"))
 
-from vendor_imports import imported_libraries, pe_image  # noqa: E402
+from vendor_imports import imported_libraries, pe_image, version_numbers  # noqa: E402
 
-__all__ = ["ROOT", "Checks", "bracketed", "dynamic_section", "imported_libraries", "pe_image", "readelf"]
+__all__ = ["ROOT", "Checks", "bracketed", "dynamic_section", "imported_libraries", "pe_image", "readelf",
+           "version_numbers"]
 
 
 class Checks:

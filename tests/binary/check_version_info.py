@@ -11,20 +11,14 @@ Usage: check_version_info.py FILE VERSION COMMIT"""
 import os
 import sys
 
-from binary_checks import pe_image
+from binary_checks import pe_image, version_numbers
 
 
 def read_version_info(path):
-    pe = pe_image(path, "RESOURCE")
-    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+    numbers = version_numbers(path)
+    if numbers is None:
         return None, {}
-    fixed = pe.VS_FIXEDFILEINFO[0]
-    numbers = {
-        "FileVersion": (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF,
-                        fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF),
-        "ProductVersion": (fixed.ProductVersionMS >> 16, fixed.ProductVersionMS & 0xFFFF,
-                           fixed.ProductVersionLS >> 16, fixed.ProductVersionLS & 0xFFFF),
-    }
+    pe = pe_image(path, "RESOURCE")
     strings = {}
     for info in getattr(pe, "FileInfo", []):
         for entry in info:

@@ -24,6 +24,11 @@ import sys
 import tempfile
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+sys.path.insert(0, os.path.join(ROOT, "scripts", "release"))
+
+from vendor_imports import pe_image  # noqa: E402
+from windows_paths import windows_path  # noqa: E402
 PLANTED_EXIT = 77
 LISTING = b'{"devices":[{"description":"","id":"1-A1B2C3","type":"card","vendor":""}]}\r\n\r\n'
 SCENARIO = 'device serial="A1B2C3"\n'
@@ -52,19 +57,13 @@ def unbound_imports(exe, library):
     """What `exe` imports from `library` (names, and ordinals as numbers) that the DLL at
     `library` does not export. Windows' loader refuses such a DLL before its DllMain runs; Wine's
     binds each missing call to a stub and loads it all the same, so this is checked here."""
-    import pefile  # Debian's python3-pefile, for /usr/bin/python3
-
     wanted = set()
-    for entry in pefile.PE(exe).DIRECTORY_ENTRY_IMPORT:
+    for entry in pe_image(exe, "IMPORT").DIRECTORY_ENTRY_IMPORT:
         if entry.dll.decode().lower() == os.path.basename(library).lower():
             wanted |= {imported.name.decode() if imported.name else imported.ordinal for imported in entry.imports}
-    exported = pefile.PE(library).DIRECTORY_ENTRY_EXPORT.symbols
+    exported = pe_image(library, "EXPORT").DIRECTORY_ENTRY_EXPORT.symbols
     return sorted(wanted - {symbol.name.decode() for symbol in exported if symbol.name}
                   - {symbol.ordinal for symbol in exported}, key=str)
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def folder(*parts):

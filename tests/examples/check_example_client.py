@@ -25,6 +25,10 @@ import tempfile
 import time
 from dataclasses import dataclass, field
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+
+from windows_paths import windows_path  # noqa: E402
+
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 SKIPPED = 77
 # How much longer than its timeout a client may take to stop the tool and return.
@@ -107,10 +111,6 @@ class Clients:
             subprocess.run(["mcs", "-langversion:4", "-warnaserror", "-r:System.Runtime.Serialization.dll",
                             "-out:" + program, os.path.join(EXAMPLES, "csharp", "CaptureFirstCard.cs")], check=True)
         return ["mono", program, tool]
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def check(clients, client, tool, case, scratch, windows, launcher):

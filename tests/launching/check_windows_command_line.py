@@ -32,6 +32,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+
+from windows_paths import windows_path  # noqa: E402
 INTEGRATION = os.path.join(HERE, "..", "..", "docs", "integration.md")
 SKIPPED = 77
 WRITE_HEADING = "### Writing a device id"
@@ -39,10 +42,6 @@ WRONG_HEADING = "### What a wrong writing gives"
 EMPTY = "(empty)"
 NO_VALUE = "(no value)"
 MISSING_VALUE = "the required argument for option '--capture' is missing"
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def cell_text(cell):

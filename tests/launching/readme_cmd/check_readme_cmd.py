@@ -23,6 +23,9 @@ import sys
 import tempfile
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+
+from windows_paths import windows_path  # noqa: E402
 INSTALLED = r"C:\Program Files (x86)\enrolment-reader\bin\enrolment-reader.exe"
 LISTING = b'{"devices":[{"description":"ACME desk reader","id":"1-A1B2C3","type":"card","vendor":"ACME"}]}\r\n\r\n'
 REFUSED = b'{"error_code":2,"error_message":"Failed to login the reader refused the user name or password"}\r\n\r\n'
@@ -47,10 +50,6 @@ def readme_block():
     if f'"{INSTALLED}"' not in blocks[0]:
         raise SystemExit(f"the README's cmd.exe example does not start the installed tool \"{INSTALLED}\"")
     return blocks[0].splitlines()
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def install(prefix, build):

@@ -37,10 +37,7 @@ fi
 version=$source_version commit=$source_commit
 # A version is released with its section in CHANGELOG.md, which publishes its MSIs' ProductCodes
 # (an administrator removes an installed version by its code): none, and the release stops here.
-check_changelog() {  # version
-  /usr/bin/python3 "$release/changelog.py" "$root/CHANGELOG.md" "$1" || exit 1
-}
-check_changelog "$version"
+/usr/bin/python3 "$release/changelog.py" "$root/CHANGELOG.md" "$version"
 export SOURCE_DATE_EPOCH=$source_date_epoch
 echo "release $version, commit $commit, SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH" >&2
 

@@ -33,13 +33,8 @@ make_authenticode_test_key() {  # dir [algorithm [purpose]]
   printf '%s\n' "$AUTHENTICODE_TEST_PASSWORD" >"$dir/password"
   printf '%s\n' basicConstraints=critical,CA:false keyUsage=critical,digitalSignature \
     extendedKeyUsage="$purpose" >"$dir/signer.ext"
-  authenticode_test_openssl "$dir" req -x509 -newkey rsa:2048 -nodes -days 3650 \
-      -subj "/CN=enrolment-reader throwaway test CA" -keyout "$dir/ca.key" -out "$dir/ca.pem" \
-      -addext basicConstraints=critical,CA:true -addext keyUsage=critical,keyCertSign,cRLSign \
-    && authenticode_test_openssl "$dir" req -newkey "$new_key" -nodes \
-      -subj "/CN=enrolment-reader throwaway test signer" -keyout "$dir/signer.key" -out "$dir/signer.csr" \
-    && authenticode_test_openssl "$dir" x509 -req -in "$dir/signer.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
-      -set_serial 2 -days 3650 -extfile "$dir/signer.ext" -out "$dir/signer.pem" \
+  authenticode_test_chain "$dir" ca "enrolment-reader throwaway test CA" \
+      signer "enrolment-reader throwaway test signer" "$new_key" \
     && authenticode_test_openssl "$dir" pkcs12 -export -name "enrolment-reader throwaway test signer" \
       -inkey "$dir/signer.key" -in "$dir/signer.pem" -certfile "$dir/ca.pem" \
       -passout file:"$dir/password" -out "$dir/key.p12"
@@ -55,16 +50,25 @@ make_authenticode_test_key() {  # dir [algorithm [purpose]]
 make_authenticode_test_tsa() {  # dir [without_root]
   local dir=$1
   printf '%s\n' basicConstraints=critical,CA:false keyUsage=critical,digitalSignature \
-    extendedKeyUsage=critical,timeStamping >"$dir/tsa.ext"
-  authenticode_test_openssl "$dir" req -x509 -newkey rsa:2048 -nodes -days 3650 \
-      -subj "/CN=enrolment-reader throwaway time-stamping root" -keyout "$dir/tsa-ca.key" -out "$dir/tsa-ca.pem" \
-      -addext basicConstraints=critical,CA:true -addext keyUsage=critical,keyCertSign,cRLSign \
-    && authenticode_test_openssl "$dir" req -newkey rsa:2048 -nodes \
-      -subj "/CN=enrolment-reader throwaway time-stamping authority" -keyout "$dir/tsa.key" -out "$dir/tsa.csr" \
-    && authenticode_test_openssl "$dir" x509 -req -in "$dir/tsa.csr" -CA "$dir/tsa-ca.pem" -CAkey "$dir/tsa-ca.key" \
-      -set_serial 3 -days 3650 -extfile "$dir/tsa.ext" -out "$dir/tsa-certificate.pem" \
-    && cat "$dir/tsa.key" "$dir/tsa-certificate.pem" >"$dir/tsa.pem" \
+    extendedKeyUsage=critical,timeStamping >"$dir/tsa-signer.ext"
+  authenticode_test_chain "$dir" tsa-ca "enrolment-reader throwaway time-stamping root" \
+      tsa-signer "enrolment-reader throwaway time-stamping authority" rsa:2048 \
+    && cat "$dir/tsa-signer.key" "$dir/tsa-signer.pem" >"$dir/tsa.pem" \
     && if [ "${2:-}" != without_root ]; then cat "$dir/tsa-ca.pem" >>"$dir/tsa.pem"; fi
+}
+
+# Makes, in DIR, a self-signed authority ROOT (DIR/ROOT.pem, its key DIR/ROOT.key) and a
+# certificate it issued (DIR/LEAF.pem) for a new key DIR/LEAF.key of the kind NEW_KEY (openssl
+# req's -newkey), with the extensions of DIR/LEAF.ext, both valid for ten years from now.
+authenticode_test_chain() {  # dir root root_name leaf leaf_name new_key
+  local dir=$1 root=$2 leaf=$4
+  authenticode_test_openssl "$dir" req -x509 -newkey rsa:2048 -nodes -days 3650 \
+      -subj "/CN=$3" -keyout "$dir/$root.key" -out "$dir/$root.pem" \
+      -addext basicConstraints=critical,CA:true -addext keyUsage=critical,keyCertSign,cRLSign \
+    && authenticode_test_openssl "$dir" req -newkey "$6" -nodes \
+      -subj "/CN=$5" -keyout "$dir/$leaf.key" -out "$dir/$leaf.csr" \
+    && authenticode_test_openssl "$dir" x509 -req -in "$dir/$leaf.csr" -CA "$dir/$root.pem" \
+      -CAkey "$dir/$root.key" -set_serial 2 -days 3650 -extfile "$dir/$leaf.ext" -out "$dir/$leaf.pem"
 }
 
 # Runs openssl with ARGUMENTS; its chatter is shown only when it fails.

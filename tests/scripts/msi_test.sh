@@ -54,7 +54,7 @@ card_listing+='"vendor":"Simulator (no real reader)"}]}'
 
 # The rows of TABLE in the package, tab-separated; none when it has no such table.
 rows() {  # msi table
-  if msiinfo tables "$1" | tr -d '\r' | grep -qx "$2"; then
+  if msiinfo tables "$1" | tr -d '\r' | grep -x "$2" >/dev/null; then
     msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4
   fi
 }

@@ -18,7 +18,7 @@ checked=${2:+$(cd "$2" && pwd)}
 [ -f "$build/compile_commands.json" ] || { echo "skipped: no compile_commands.json in $build" >&2; exit 77; }
 
 # Project sources, as exact-path patterns for run-clang-tidy.
-sources=$(python3 - "$root" "$build" "$checked" <<'PY'
+sources=$(/usr/bin/python3 - "$root" "$build" "$checked" <<'PY'
 import json, os, re, sys
 root, build, checked = sys.argv[1], sys.argv[2], sys.argv[3]
 def files(folder):
@@ -34,7 +34,7 @@ PY
 arguments=()
 # A cross build's commands name the mingw-w64 compiler; clang parses them for the same target,
 # with that compiler's C++ library headers.
-compiler=$(python3 -c 'import json,sys; c=json.load(open(sys.argv[1]))[0]; print(c.get("command", "").split()[0])' \
+compiler=$(/usr/bin/python3 -c 'import json,sys; c=json.load(open(sys.argv[1]))[0]; print(c.get("command", "").split()[0])' \
   "$build/compile_commands.json")
 target=$(printf '%s' "$compiler" | sed -n 's#^\(.*/\)\{0,1\}\([a-z0-9_]*-w64-mingw32\)-[^/]*$#\2#p')
 if [ -n "$target" ]; then

@@ -12,8 +12,7 @@ from dataclasses import dataclass, field
 import os
 
 from components import split_parts, trace_components
-from licences import (UnknownLicence, licensing_of, linked_by_stems, member_stem, part_licensing,
-                      refuse_unless_statically_linkable)
+from licences import UnknownLicence, licensing_of, member_stem, part_licensing, refuse_unless_statically_linkable
 from link_inputs import read_link_map
 from vendor_imports import imported_libraries, vendor_imports
 
@@ -45,7 +44,7 @@ def _licensing(component, table):
         return part_licensing(next(p for p in table.parts[component.name] if p.name == component.part), table)
     with open(component.copyright_file, encoding="utf-8") as copyright_file:
         return licensing_of(component.name, copyright_file.read(), table,
-                            linked=linked_by_stems(linked_stems(component, table)), static=not component.shared)
+                            stems=linked_stems(component, table), static=not component.shared)
 
 
 def take_inventory(binaries, build_dir, own_folders, deps, table):

@@ -67,7 +67,7 @@ def read_table(path=TABLE):
             if not line.strip("\n") or line.startswith("#"):
                 continue
             match line.rstrip("\n").split("\t"):
-                case ["licence", name, expression, texts] if _parses(expression):
+                case ["licence", name, expression, texts] if _expression_tree(expression) is not None:
                     table.spdx[name] = expression
                     table.texts[name] = [] if texts == "-" else texts.split(",")
                 case ["scope", package, globs]:
@@ -267,40 +267,29 @@ def _paragraph_text(paragraph):
     return "\n".join(f"{key}: {paragraph[key]}" for key in paragraph)
 
 
-def _parses(expression):
-    try:
-        return _read_expression(expression) is not None
-    except UnknownLicence:
-        return False
-
-
-def _read_expression(expression):
-    """An SPDX expression's tree; an identifier that holds a space is two read as one."""
+def _expression_tree(expression):
+    """An SPDX expression's tree, or None where it does not read as one: an identifier that holds
+    a space is two read as one."""
     try:
         tree = EXPRESSIONS.parse(expression)
     except ExpressionError:
-        tree = None
-    if tree is None or any(re.search(r"\s", key) for key in EXPRESSIONS.license_keys(tree)):
-        raise UnknownLicence(f"cannot read the licence expression {expression!r}")
-    return tree
+        return None
+    return None if tree is None or any(re.search(r"\s", key) for key in EXPRESSIONS.license_keys(tree)) else tree
 
 
-def _terms_refused_for_static_linking(expression, table):
-    """The terms of an SPDX expression that keep it from permitting static linking: none when it
-    holds with permissive licences and licences WITH a linking exception alone (an OR needs one
-    side, an AND both)."""
-    def refused(node):
-        if isinstance(node, LicenseWithExceptionSymbol):
-            exception = node.exception_symbol.key
-            return [] if exception in table.link_exceptions else [f"{node.license_symbol.key} WITH {exception}"]
-        if not node.args:
-            return [] if node.key in table.permissive else [node.key]
-        each = [refused(arg) for arg in node.args]
-        if isinstance(node, EXPRESSIONS.OR) and not all(each):
-            return []
-        return [term for terms in each for term in terms]
-
-    return refused(_read_expression(expression))
+def _refused_terms(node, table):
+    """The terms of an SPDX expression's tree that keep it from permitting static linking: none
+    when it holds with permissive licences and licences WITH a linking exception alone (an OR
+    needs one side, an AND both)."""
+    if isinstance(node, LicenseWithExceptionSymbol):
+        exception = node.exception_symbol.key
+        return [] if exception in table.link_exceptions else [f"{node.license_symbol.key} WITH {exception}"]
+    if not node.args:
+        return [] if node.key in table.permissive else [node.key]
+    each = [_refused_terms(arg, table) for arg in node.args]
+    if isinstance(node, EXPRESSIONS.OR) and not all(each):
+        return []
+    return [term for terms in each for term in terms]
 
 
 def refuse_unless_statically_linkable(source_package, expression, table, inputs=()):
@@ -313,8 +302,10 @@ def refuse_unless_statically_linkable(source_package, expression, table, inputs=
                if not permission or os.path.basename(i) not in permission.inputs]
     if permission and inputs and not outside:
         return
-    refused = [term for term in _terms_refused_for_static_linking(expression, table)
-               if not permission or term != permission.ref]
+    tree = _expression_tree(expression)
+    if tree is None:
+        raise UnknownLicence(f"cannot read the licence expression {expression!r}")
+    refused = [term for term in _refused_terms(tree, table) if not permission or term != permission.ref]
     if refused:
         beyond = (f"; its permission to link ({permission.ref}) covers {', '.join(permission.inputs)} "
                   f"alone, not {', '.join(outside) or 'an unnamed input'}" if permission else "")

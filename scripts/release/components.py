@@ -11,6 +11,7 @@ import os
 import re
 import subprocess
 from dataclasses import dataclass, field, replace
+from pathlib import PurePath
 
 from debian_sources import upstream_version
 from dependency_record import read_record
@@ -80,18 +81,13 @@ def read_dependency_manifest(prefix):
     return by_archive
 
 
-def _dpkg_names(path):
-    """The names dpkg may know a file by: on a merged-/usr system /lib/x is /usr/lib/x."""
-    names = [path]
-    for merged in ("/usr/lib/", "/usr/bin/", "/usr/sbin/"):
-        if path.startswith(merged):
-            names.append(path[len("/usr"):])
-    return names
-
-
 def _dpkg_owners(paths):
     """Installed package owning each path (dpkg knows the paths as installed, links resolved)."""
-    aliases = {name: path for path in paths for name in _dpkg_names(path)}
+    aliases = {}
+    for path in paths:
+        aliases[path] = path
+        if path.startswith(("/usr/lib/", "/usr/bin/", "/usr/sbin/")):
+            aliases[path[len("/usr"):]] = path  # on a merged-/usr system, dpkg may know /usr/lib/x as /lib/x
     if not aliases:
         return {}
     # One query for all: names that no package owns are left out of the answer.
@@ -125,21 +121,17 @@ def _installed_source(package):
     return source, source_version, version, upstream, carried_source(built_using, upstream)
 
 
-def _is_inside(path, folder):
-    folder = os.path.realpath(folder)
-    return path == folder or path.startswith(folder + os.sep)
-
-
 def trace_components(link_inputs, own_folders, dependency_prefixes):
     """Components of one binary, sorted by name; raises UntracedInput for an input of unknown
     origin."""
     dependencies = {}
     for prefix in dependency_prefixes:
         dependencies.update(read_dependency_manifest(prefix))
+    own = [PurePath(os.path.realpath(folder)) for folder in own_folders]
     components = {}
     installed = []
     for item in link_inputs:
-        if any(_is_inside(item.path, folder) for folder in own_folders):
+        if any(PurePath(item.path).is_relative_to(folder) for folder in own):
             continue
         if item.path in dependencies:
             component, archive = dependencies[item.path]
@@ -156,13 +148,10 @@ def trace_components(link_inputs, own_folders, dependency_prefixes):
             raise UntracedInput(f"{item.path} belongs to no dependency prefix and no Debian package")
         source, source_version, version, upstream, built_using = _installed_source(package)
         package = package.split(":")[0]
-        key = (source, item.shared)
-        if key not in components:
-            components[key] = Component(
-                name=source, version=version, upstream_version=upstream,
-                copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False,
-                shared=item.shared, source_version=source_version, built_using=built_using)
-        component = components[key]
+        component = components.setdefault((source, item.shared), Component(
+            name=source, version=version, upstream_version=upstream,
+            copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False,
+            shared=item.shared, source_version=source_version, built_using=built_using))
         if package not in component.binary_packages:
             component.binary_packages.append(package)
         component.owners[item.path] = package
@@ -174,32 +163,29 @@ def trace_components(link_inputs, own_folders, dependency_prefixes):
     return sorted(components.values(), key=lambda c: c.key)
 
 
-def _names_member(pattern, archive, member):
-    """Whether ARCHIVE(MEMBER), by base names, names a member taken from an archive."""
-    return pattern == f"{os.path.basename(archive)}({member})"
-
-
 def split_parts(components, parts):
     """The components with each part of a source package that the link took (parts: {source
     package: [licences.Part]}) as a component of its own: its members leave the package's entry
     and are listed as ARCHIVE(MEMBER)."""
     result = []
     for component in components:
-        split, emptied = {}, []
+        pieces, emptied = {}, False
         for part in parts.get(component.name, []):
-            for archive, members in component.members.items():
-                for member in [m for m in members if _names_member(part.member, archive, m)]:
-                    members.remove(member)
-                    emptied += [] if members else [archive]
-                    piece = split.setdefault(part.name, replace(
-                        component, part=part.name, part_source=part.source_file, inputs=[], members={},
-                        binary_packages=[component.owners[archive]] if archive in component.owners
-                        else list(component.binary_packages)))
-                    piece.inputs.append(f"{archive}({member})")
-                    piece.members[f"{archive}({member})"] = [member]
-        for archive in emptied:
-            del component.members[archive]
-            component.inputs.remove(archive)
+            archive_name, member = part.member.rstrip(")").split("(", 1)
+            for archive, members in list(component.members.items()):
+                if os.path.basename(archive) != archive_name or member not in members:
+                    continue
+                members.remove(member)
+                if not members:
+                    del component.members[archive]
+                    component.inputs.remove(archive)
+                    emptied = True
+                piece = pieces.setdefault(part.name, replace(
+                    component, part=part.name, part_source=part.source_file, inputs=[], members={},
+                    binary_packages=[component.owners[archive]] if archive in component.owners
+                    else list(component.binary_packages)))
+                piece.inputs.append(f"{archive}({member})")
+                piece.members[f"{archive}({member})"] = [member]
         # What gave only parts leaves the package's own entry.
-        result += ([component] if component.inputs or not emptied else []) + [split[name] for name in sorted(split)]
+        result += ([component] if component.inputs or not emptied else []) + list(pieces.values())
     return sorted(result, key=lambda c: c.key)

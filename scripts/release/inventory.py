@@ -12,8 +12,7 @@ from dataclasses import dataclass, field
 import os
 
 from components import split_parts, trace_components
-from licences import (UnknownLicence, licensing_of, linked_by_stems, member_stem, part_licensing,
-                      refuse_unless_statically_linkable)
+from licences import UnknownLicence, licensing_of, member_stem, part_licensing, refuse_unless_statically_linkable
 from link_inputs import read_link_map
 from vendor_imports import imported_libraries, vendor_imports
 
@@ -45,27 +44,22 @@ def _licensing(component, table):
         return part_licensing(next(p for p in table.parts[component.name] if p.name == component.part), table)
     with open(component.copyright_file, encoding="utf-8") as copyright_file:
         return licensing_of(component.name, copyright_file.read(), table,
-                            linked=linked_by_stems(linked_stems(component, table)), static=not component.shared)
+                            stems=linked_stems(component, table), static=not component.shared)
 
 
 def take_inventory(binaries, build_dir, own_folders, deps, table):
     """binaries: [(path in the package, path of the staged binary, its link map)]."""
     merged, vendor, per_binary = {}, {}, {}
     for path, staged, map_path in binaries:
-        inputs = read_link_map(map_path, build_dir)
-        found = split_parts(trace_components(inputs, own_folders, deps), table.parts)
-        parts = {"components": [], "vendor": []}
+        found = split_parts(trace_components(read_link_map(map_path, build_dir), own_folders, deps), table.parts)
         for component in found:
-            key = component.key
-            parts["components"].append(key)
-            if key in merged:
-                _merge(merged[key], component)
+            if component.key in merged:
+                _merge(merged[component.key], component)
             else:
-                merged[key] = component
-        for library in vendor_imports(imported_libraries(staged)):
-            parts["vendor"].append(library.name)
-            vendor[library.name] = library
-        per_binary[path] = parts
+                merged[component.key] = component
+        imported = vendor_imports(imported_libraries(staged))
+        vendor.update((library.name, library) for library in imported)
+        per_binary[path] = {"components": [c.key for c in found], "vendor": [library.name for library in imported]}
     components = sorted(merged.values(), key=lambda c: c.key)
     licensings = {c.key: _licensing(c, table) for c in components}
     not_owed = {}
@@ -88,14 +82,7 @@ def _why_no_source_is_owed(component, table):
 
 def _merge(into, component):
     """The same component linked into two binaries of a package: what each took, together."""
-    for item in component.inputs:
-        if item not in into.inputs:
-            into.inputs.append(item)
-    into.inputs.sort()
+    into.inputs = sorted({*into.inputs, *component.inputs})
+    into.binary_packages = sorted({*into.binary_packages, *component.binary_packages})
     for name, members in component.members.items():
-        known = into.members.setdefault(name, [])
-        known.extend(member for member in members if member not in known)
-    for package in component.binary_packages:
-        if package not in into.binary_packages:
-            into.binary_packages.append(package)
-    into.binary_packages.sort()
+        into.members[name] = list(dict.fromkeys(into.members.get(name, []) + members))

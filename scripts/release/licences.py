@@ -3,19 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 """The licences of a component, from its Debian copyright file, named in SPDX through the
-reviewed table licence-names.tsv beside this file.
-
-A machine-readable copyright file (DEP-5) gives licences per group of source files; only the
-groups that cover what is linked count, as the table's `scope` rows say per source package. A
-copyright file that is not machine-readable is described by the table's `declared` rows.
-
-What is linked statically must be under a licence that lets the program be passed on under terms
-of one's choice with its notices: the table's `permissive` licences, a licence WITH one of its
-`link-exception` exceptions, or a package's `static-permission` for the inputs that it names.
-
-A `part` of a source package is code with a licence of its own that the package's copyright file
-does not give (libiberty's demangler inside libstdc++): what the link takes from it is a component
-of its own, with the licence notice of its source file."""
+reviewed table licence-names.tsv beside this file: its header says what each kind of row means,
+docs/releasing.md how the notices and the check of what is linked statically use them."""
 import fnmatch
 import os
 import re
@@ -70,45 +59,39 @@ class LicenceTable:
     link_exceptions: set = field(default_factory=set)  # SPDX exception identifiers
 
 
-def table_rows(path):
-    """(line number, columns) of each row of a reviewed tab-separated table; # starts a comment."""
+def read_table(path=TABLE):
+    """The reviewed table: tab-separated rows; # starts a comment."""
+    table = LicenceTable()
     with open(path, encoding="utf-8") as table_file:
         for number, line in enumerate(table_file, 1):
-            line = line.rstrip("\n")
-            if line and not line.startswith("#"):
-                yield number, line.split("\t")
-
-
-def read_table(path=TABLE):
-    table = LicenceTable()
-    for number, columns in table_rows(path):
-        kind = columns[0]
-        if kind == "licence" and len(columns) == 4 and _parses(columns[2]):
-            name, expression, texts = columns[1:]
-            table.spdx[name] = expression
-            table.texts[name] = [] if texts == "-" else texts.split(",")
-        elif kind == "scope" and len(columns) == 3:
-            table.scopes[columns[1]] = columns[2].split()
-        elif kind == "declared" and len(columns) == 3:
-            table.declared[columns[1]] = [columns[2]]
-        elif kind == "file-groups-by-member" and len(columns) == 2:
-            table.by_member.add(columns[1])
-        elif kind == "source-not-owed" and len(columns) == 3:
-            table.source_not_owed[columns[1]] = columns[2]
-        elif kind == "static-permission" and len(columns) == 5:
-            table.static_permissions[columns[1]] = StaticPermission(
-                columns[2], os.path.join(TEXTS, columns[3]), tuple(columns[4].split()))
-        elif kind == "part" and len(columns) == 7:
-            table.parts.setdefault(columns[1], []).append(
-                Part(columns[2], columns[3], columns[4], columns[5], os.path.join(TEXTS, columns[6])))
-        elif kind == "compiled-into" and len(columns) == 4:
-            table.compiled_into.setdefault(columns[1], {})[columns[2]] = columns[3].split()
-        elif kind == "permissive" and len(columns) == 2:
-            table.permissive.add(columns[1])
-        elif kind == "link-exception" and len(columns) == 2:
-            table.link_exceptions.add(columns[1])
-        else:
-            raise ValueError(f"{path}:{number}: malformed row")
+            if not line.strip("\n") or line.startswith("#"):
+                continue
+            match line.rstrip("\n").split("\t"):
+                case ["licence", name, expression, texts] if _expression_tree(expression) is not None:
+                    table.spdx[name] = expression
+                    table.texts[name] = [] if texts == "-" else texts.split(",")
+                case ["scope", package, globs]:
+                    table.scopes[package] = globs.split()
+                case ["declared", package, name]:
+                    table.declared[package] = [name]
+                case ["file-groups-by-member", package]:
+                    table.by_member.add(package)
+                case ["source-not-owed", package, why]:
+                    table.source_not_owed[package] = why
+                case ["static-permission", package, ref, text_file, inputs]:
+                    table.static_permissions[package] = StaticPermission(ref, os.path.join(TEXTS, text_file),
+                                                                         tuple(inputs.split()))
+                case ["part", package, member, name, source_file, licence, text_file]:
+                    table.parts.setdefault(package, []).append(
+                        Part(member, name, source_file, licence, os.path.join(TEXTS, text_file)))
+                case ["compiled-into", package, archive, files]:
+                    table.compiled_into.setdefault(package, {})[archive] = files.split()
+                case ["permissive", licence]:
+                    table.permissive.add(licence)
+                case ["link-exception", exception]:
+                    table.link_exceptions.add(exception)
+                case _:
+                    raise ValueError(f"{path}:{number}: malformed row")
     return table
 
 
@@ -116,26 +99,20 @@ def read_table(path=TABLE):
 _BEFORE_HOLDER = re.compile(r"^(?:copyright\b)?\s*(?:\(c\)|©)?[\s\d,\-–]*$", re.IGNORECASE)
 
 
-def _lacks_holder(statement):
-    return bool(_BEFORE_HOLDER.match(statement)) or statement.endswith(",")
-
-
 def copyright_statements(lines, begins=lambda text: True):
     """Whole copyright statements from lines: a statement that stops before its holder (only
     years, or a trailing comma) goes on in the next line, as in "Copyright (C) 1990-1999, 2000,
     2001" then "Free Software Foundation, Inc."; begins: whether a line starts a statement (every
     line of a DEP-5 Copyright field does; in free text, those that start "Copyright (C)")."""
-    statements, current = [], None
+    statements, in_statement = [], False
     for line in lines:
         text = line.strip()
-        if current is not None and text and _lacks_holder(current):
-            current += " " + text
-            continue
-        if current is not None:
-            statements.append(current)
-        current = text if text and begins(text) else None
-    if current is not None:
-        statements.append(current)
+        if in_statement and text and (_BEFORE_HOLDER.match(statements[-1]) or statements[-1].endswith(",")):
+            statements[-1] += " " + text
+        else:
+            in_statement = bool(text and begins(text))
+            if in_statement:
+                statements.append(text)
     return statements
 
 
@@ -147,30 +124,9 @@ def _free_text_copyrights(text):
 def _covers(pattern, scope):
     """Whether a DEP-5 Files pattern may name a file under a scope glob: one lies inside the
     other once their trailing wildcards are dropped."""
-    if pattern == "*":
-        return True
-    pattern_stem = pattern.rstrip("*")
-    scope_stem = scope.rstrip("*")
-    if pattern_stem.startswith(scope_stem) or scope_stem.startswith(pattern_stem):
-        return True
-    return any(c in pattern_stem for c in "*?[") and fnmatch.fnmatch(scope_stem, pattern)
-
-
-_OPERATOR = re.compile(r"\s+(or|and)\s+", re.IGNORECASE)
-
-
-def licence_names(expression):
-    """Debian names of one License line, and the same line with each name replaced by a
-    placeholder index: 'LGPL-3 or GPL-2' -> (['LGPL-3', 'GPL-2'], ['{0}', 'OR', '{1}'])."""
-    parts = _OPERATOR.split(expression.strip())
-    names, shape = [], []
-    for index, part in enumerate(parts):
-        if index % 2:
-            shape.append(part.upper())
-        else:
-            shape.append("{%d}" % len(names))
-            names.append(part.strip().rstrip(","))
-    return names, shape
+    pattern_stem, scope_stem = pattern.rstrip("*"), scope.rstrip("*")
+    return (pattern_stem.startswith(scope_stem) or scope_stem.startswith(pattern_stem)
+            or any(c in pattern_stem for c in "*?[") and fnmatch.fnmatch(scope_stem, pattern))
 
 
 @dataclass
@@ -189,11 +145,28 @@ def _spdx(table, name, source):
     return table.spdx[name]
 
 
+def _grouped(expression):
+    return f"({expression})" if " OR " in expression or " AND " in expression else expression
+
+
 def _combine(expressions):
     unique = sorted(set(expressions))
-    if len(unique) == 1:
-        return unique[0]
-    return " AND ".join(f"({e})" if " OR " in e or " AND " in e else e for e in unique)
+    return unique[0] if len(unique) == 1 else " AND ".join(map(_grouped, unique))
+
+
+_OPERATOR = re.compile(r"\s+(or|and)\s+", re.IGNORECASE)
+
+
+def _licence_line(synopsis, table, source_package):
+    """The Debian names of one License line and its SPDX expression, in the line's order:
+    'LGPL-3 or GPL-2' -> (['LGPL-3', 'GPL-2'], 'LGPL-3.0-only OR GPL-2.0-only')."""
+    parts = _OPERATOR.split(synopsis.strip())
+    names = [name.strip().rstrip(",") for name in parts[::2]]
+    mapped = [_spdx(table, name, source_package) for name in names]
+    expression = _grouped(mapped[0]) if len(mapped) > 1 else mapped[0]
+    for operator, spdx in zip(parts[1::2], mapped[1:]):
+        expression += f" {operator.upper()} {_grouped(spdx)}"
+    return names, expression
 
 
 def member_stem(path_or_member):
@@ -205,43 +178,17 @@ def member_stem(path_or_member):
     return name.split(".", 1)[0]
 
 
-def _names_single_file(pattern):
-    """A Files pattern that names one file (gmon.*, gcrt0.c), not a folder or a wildcard tree."""
-    last = pattern.rsplit("/", 1)[-1]
-    return bool(last) and last[0] not in "*?[" and "/" in pattern
-
-
-def _group_is_linked(patterns, scopes, excluded, linked):
-    """linked: None (every group in scope counts), or whether a single-file pattern names a
-    file that the link took."""
+def _group_is_linked(patterns, scopes, excluded, stems):
+    """stems: None (every group in scope counts), or the file name stems of what the link took: a
+    pattern that names one file (gmon.*, gcrt0.c; not a folder or a wildcard tree) counts only
+    when its stem is one of them."""
     for pattern in patterns:
-        if any(fnmatch.fnmatch(pattern, glob) for glob in excluded):
+        if any(fnmatch.fnmatch(pattern, glob) for glob in excluded) or not any(_covers(pattern, s) for s in scopes):
             continue
-        if not any(_covers(pattern, scope) for scope in scopes):
-            continue
-        if linked is None or not _names_single_file(pattern) or linked(pattern):
+        last = pattern.rsplit("/", 1)[-1]
+        if stems is None or "/" not in pattern or not last or last[0] in "*?[" or last.split(".", 1)[0] in stems:
             return True
     return False
-
-
-def linked_by_stems(stems):
-    """The single-file patterns whose file name stem is that of a linked member or object."""
-    return lambda pattern: pattern.rsplit("/", 1)[-1].split(".", 1)[0] in stems
-
-
-def _with_static_permission(licensing, source_package, table, static):
-    if not static or source_package not in table.static_permissions:
-        return licensing
-    ref, path = table.static_permissions[source_package].ref, table.static_permissions[source_package].text_file
-    with open(path, encoding="utf-8") as text_file:
-        text = text_file.read().strip("\n")
-    licensing.expression = _combine([licensing.expression, ref])
-    licensing.ref_texts[ref] = text
-    covered = ", ".join(table.static_permissions[source_package].inputs)
-    licensing.paragraphs.append(f"{ref}: the permission that the statically linked files of "
-                                f"{source_package} ({covered}) add to their licence, in their own "
-                                f"words:\n\n{text}")
-    return licensing
 
 
 def part_licensing(part, table):
@@ -250,67 +197,69 @@ def part_licensing(part, table):
         notice = text_file.read().strip("\n")
     return Licensing(_spdx(table, part.licence, part.name), [part.licence], _free_text_copyrights(notice),
                      [f"{part.source_file}, the licence notice at its head:\n\n{notice}"],
-                     sorted(table.texts.get(part.licence, [])))
+                     _common_texts(table, [part.licence]))
 
 
-def licensing_of(source_package, copyright_text, table, linked=None, static=False):
-    """linked: whether a single-file Files pattern names a file that the link took (for
-    example linked_by_stems), which decides for a package of the table's file-groups-by-member
-    rows; static: whether it is linked statically, which adds the package's static-permission."""
-    return _with_static_permission(_licensing_of(source_package, copyright_text, table,
-                                                 linked if source_package in table.by_member else None),
-                                   source_package, table, static)
+def licensing_of(source_package, copyright_text, table, stems=None, static=False):
+    """stems: the file name stems of what the link took (inventory.linked_stems), which decide for
+    a package of the table's file-groups-by-member rows; static: whether it is linked statically,
+    which adds the package's static-permission."""
+    licensing = _licensing_of(source_package, copyright_text, table,
+                              stems if source_package in table.by_member else None)
+    permission = table.static_permissions.get(source_package)
+    if static and permission:
+        with open(permission.text_file, encoding="utf-8") as text_file:
+            text = text_file.read().strip("\n")
+        licensing.expression = _combine([licensing.expression, permission.ref])
+        licensing.ref_texts[permission.ref] = text
+        licensing.paragraphs.append(f"{permission.ref}: the permission that the statically linked files of "
+                                    f"{source_package} ({', '.join(permission.inputs)}) add to their licence, "
+                                    f"in their own words:\n\n{text}")
+    return licensing
 
 
-def _read_copyright_file(text):
-    """The DEP-5 paragraphs of a copyright file, or None when it is not machine-readable (the
-    copyright file of GCC's and glibc's packages: free text, which the table's declared rows describe)."""
+def _common_texts(table, names):
+    return sorted({text for name in names for text in table.texts.get(name, [])})
+
+
+def _licensing_of(source_package, copyright_text, table, stems):
     try:
-        return Copyright(text.splitlines(keepends=True))
+        copyright_file = Copyright(copyright_text.splitlines(keepends=True))
     except NotMachineReadableError:
-        return None
-
-
-def _licensing_of(source_package, copyright_text, table, linked):
-    copyright_file = _read_copyright_file(copyright_text)
-    if copyright_file is None:
+        # The copyright files of GCC's and glibc's packages: free text, which the table's declared rows describe.
         if source_package not in table.declared:
             raise UnknownLicence(f"{source_package}: copyright file is not machine-readable and "
                                  f"{TABLE} declares no licence for it")
         names = table.declared[source_package]
-        copyrights = _free_text_copyrights(copyright_text)
-        texts = sorted({text for name in names for text in table.texts.get(name, [])})
         return Licensing(_combine([_spdx(table, n, source_package) for n in names]), sorted(names),
-                         copyrights, [copyright_text], texts)
+                         _free_text_copyrights(copyright_text), [copyright_text], _common_texts(table, names))
     if source_package not in table.scopes:
         raise UnknownLicence(f"{source_package}: {TABLE} has no scope row naming what is linked")
     scopes = [s for s in table.scopes[source_package] if not s.startswith("!")]
     excluded = [s[1:] for s in table.scopes[source_package] if s.startswith("!")]
     standalone = {p.license.synopsis.strip(): p for p in copyright_file.all_license_paragraphs()}
-    applying = [p for p in copyright_file.all_files_paragraphs()
-                if _group_is_linked(p.files, scopes, excluded, linked)]
-    expressions, names, copyrights, texts, inline_texts = [], set(), set(), [], {}
-    for paragraph in applying:
-        line_names, shape = licence_names(paragraph.license.synopsis)
-        mapped = [_spdx(table, name, source_package) for name in line_names]
-        wrapped = [f"({m})" if len(mapped) > 1 and (" OR " in m or " AND " in m) else m for m in mapped]
-        expressions.append(" ".join(part.format(*wrapped) for part in shape))
+    expressions, names, copyrights, texts, bodies = [], set(), set(), [], {}
+    for paragraph in copyright_file.all_files_paragraphs():
+        if not _group_is_linked(paragraph.files, scopes, excluded, stems):
+            continue
+        line_names, expression = _licence_line(paragraph.license.synopsis, table, source_package)
+        expressions.append(expression)
         names.update(line_names)
-        for name in line_names:
-            if paragraph.license.text.strip() and name not in inline_texts:
-                inline_texts[name] = paragraph.license.text
+        if paragraph.license.text.strip():
+            for name in line_names:
+                bodies.setdefault(name, paragraph.license.text)
         copyrights.update(copyright_statements(paragraph.copyright.split("\n")))
         texts.append(_paragraph_text(paragraph))
+    ref_texts = {}
     for name in sorted(names):
         if name in standalone:
             texts.append(_paragraph_text(standalone[name]))
-    common_texts = sorted({text for name in names for text in table.texts.get(name, [])})
-    ref_texts = {}
-    for name in sorted(names):
-        body = standalone[name].license.text if name in standalone else inline_texts.get(name)
+            bodies[name] = standalone[name].license.text
         for ref in (key for key in EXPRESSIONS.license_keys(table.spdx[name]) if key.startswith("LicenseRef-")):
+            body = bodies.get(name)
             ref_texts[ref] = body.strip("\n") if body else f"See the Debian copyright file of {source_package}."
-    return Licensing(_combine(expressions), sorted(names), sorted(copyrights), texts, common_texts, ref_texts)
+    return Licensing(_combine(expressions), sorted(names), sorted(copyrights), texts,
+                     _common_texts(table, names), ref_texts)
 
 
 def _paragraph_text(paragraph):
@@ -318,40 +267,29 @@ def _paragraph_text(paragraph):
     return "\n".join(f"{key}: {paragraph[key]}" for key in paragraph)
 
 
-def _parses(expression):
-    try:
-        return _read_expression(expression) is not None
-    except UnknownLicence:
-        return False
-
-
-def _read_expression(expression):
-    """An SPDX expression's tree; an identifier that holds a space is two read as one."""
+def _expression_tree(expression):
+    """An SPDX expression's tree, or None where it does not read as one: an identifier that holds
+    a space is two read as one."""
     try:
         tree = EXPRESSIONS.parse(expression)
     except ExpressionError:
-        tree = None
-    if tree is None or any(re.search(r"\s", key) for key in EXPRESSIONS.license_keys(tree)):
-        raise UnknownLicence(f"cannot read the licence expression {expression!r}")
-    return tree
+        return None
+    return None if tree is None or any(re.search(r"\s", key) for key in EXPRESSIONS.license_keys(tree)) else tree
 
 
-def _terms_refused_for_static_linking(expression, table):
-    """The terms of an SPDX expression that keep it from permitting static linking: none when it
-    holds with permissive licences and licences WITH a linking exception alone (an OR needs one
-    side, an AND both)."""
-    def refused(node):
-        if isinstance(node, LicenseWithExceptionSymbol):
-            exception = node.exception_symbol.key
-            return [] if exception in table.link_exceptions else [f"{node.license_symbol.key} WITH {exception}"]
-        if not node.args:
-            return [] if node.key in table.permissive else [node.key]
-        each = [refused(arg) for arg in node.args]
-        if isinstance(node, EXPRESSIONS.OR) and not all(each):
-            return []
-        return [term for terms in each for term in terms]
-
-    return refused(_read_expression(expression))
+def _refused_terms(node, table):
+    """The terms of an SPDX expression's tree that keep it from permitting static linking: none
+    when it holds with permissive licences and licences WITH a linking exception alone (an OR
+    needs one side, an AND both)."""
+    if isinstance(node, LicenseWithExceptionSymbol):
+        exception = node.exception_symbol.key
+        return [] if exception in table.link_exceptions else [f"{node.license_symbol.key} WITH {exception}"]
+    if not node.args:
+        return [] if node.key in table.permissive else [node.key]
+    each = [_refused_terms(arg, table) for arg in node.args]
+    if isinstance(node, EXPRESSIONS.OR) and not all(each):
+        return []
+    return [term for terms in each for term in terms]
 
 
 def refuse_unless_statically_linkable(source_package, expression, table, inputs=()):
@@ -364,8 +302,10 @@ def refuse_unless_statically_linkable(source_package, expression, table, inputs=
                if not permission or os.path.basename(i) not in permission.inputs]
     if permission and inputs and not outside:
         return
-    refused = [term for term in _terms_refused_for_static_linking(expression, table)
-               if not permission or term != permission.ref]
+    tree = _expression_tree(expression)
+    if tree is None:
+        raise UnknownLicence(f"cannot read the licence expression {expression!r}")
+    refused = [term for term in _refused_terms(tree, table) if not permission or term != permission.ref]
     if refused:
         beyond = (f"; its permission to link ({permission.ref}) covers {', '.join(permission.inputs)} "
                   f"alone, not {', '.join(outside) or 'an unnamed input'}" if permission else "")

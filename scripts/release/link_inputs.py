@@ -16,7 +16,7 @@ class LinkInput:
 
 
 def read_link_map(map_path, link_directory):
-    """linkDirectory: the folder the linker ran in (relative paths in the map start there)."""
+    """link_directory: the folder the linker ran in (relative paths in the map start there)."""
 
     def absolute(path):
         return os.path.realpath(os.path.join(link_directory, path))
@@ -30,9 +30,8 @@ def read_link_map(map_path, link_directory):
             in_archive_section = True
             continue
         if in_archive_section and line and not line[0].isspace():
-            if "(" not in line:
-                in_archive_section = False
-            else:
+            in_archive_section = "(" in line
+            if in_archive_section:
                 archive, member = line.rstrip(")").split("(", 1)
                 item = inputs.setdefault(absolute(archive), LinkInput(absolute(archive)))
                 if member not in item.members:
@@ -40,8 +39,7 @@ def read_link_map(map_path, link_directory):
                 continue
         if line.startswith("LOAD "):
             path = line[len("LOAD "):].strip()
-            if path == "dll stuff" or path.endswith(".a") or path.endswith(".def"):
+            if path == "dll stuff" or path.endswith((".a", ".def")):
                 continue  # archives count through their members; .def files describe exports
-            shared = ".so" in os.path.basename(path)
-            inputs.setdefault(absolute(path), LinkInput(absolute(path), shared=shared))
+            inputs.setdefault(absolute(path), LinkInput(absolute(path), shared=".so" in os.path.basename(path)))
     return list(inputs.values())

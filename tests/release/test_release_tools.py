@@ -29,7 +29,7 @@ from components import Component, UntracedInput, carried_source, split_parts, tr
 from debian_sources import dsc_checksums, source_dscs, upstream_version  # noqa: E402
 from dependency_record import MANIFEST  # noqa: E402
 from licences import (LicenceTable, Licensing, StaticLinkRefused, StaticPermission, UnknownLicence,  # noqa: E402
-                      copyright_statements, licensing_of, linked_by_stems, member_stem, read_table,
+                      copyright_statements, licensing_of, member_stem, read_table,
                       refuse_unless_statically_linkable)
 from link_inputs import LinkInput, read_link_map  # noqa: E402
 from project_files import project_files  # noqa: E402
@@ -399,8 +399,8 @@ class LinkedGroupsTest(unittest.TestCase):
                  (["lib64_libmingwex_a-gdtoa.o", "gcrt0.o"], "LicenseRef-Cygwin AND LicenseRef-Lucent AND ZPL-2.1"),
                  (["lib64_libmingwex_a-getopt.o"], "ISC AND LicenseRef-Lucent AND ZPL-2.1")]
         for members, expression in cases:
-            linked = linked_by_stems({member_stem(m) for m in members})
-            self.assertEqual(licensing_of("mingw-w64", MINGW_COPYRIGHT, self.table, linked=linked).expression,
+            stems = {member_stem(m) for m in members}
+            self.assertEqual(licensing_of("mingw-w64", MINGW_COPYRIGHT, self.table, stems=stems).expression,
                              expression, members)
 
     def test_member_stems(self):
@@ -442,7 +442,7 @@ License: BSD-3-clause-Lockless
             component = Component("mingw-w64", "10.0.0-3", "10.0.0", "", False, inputs=[archive],
                                   members={archive: members})
             return licensing_of("mingw-w64", copyright_text, table,
-                                linked=linked_by_stems(inventory.linked_stems(component, table)))
+                                stems=inventory.linked_stems(component, table))
         pthread = licensing("/usr/x86_64-w64-mingw32/lib/libpthread.a", ["libwinpthread_la-thread.o"])
         self.assertEqual(pthread.expression, "BSD-3-Clause AND MIT")
         self.assertEqual(pthread.copyrights, ["2010 Lockless Inc.", "2011 mingw-w64 project"])

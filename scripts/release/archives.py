@@ -36,8 +36,7 @@ def write_zip(folder, output, source_date_epoch):
             info = zipfile.ZipInfo(name, date_time=stamp)
             info.create_system = 3  # Unix, so that the modes below count
             info.external_attr = (0o100000 | mode) << 16
-            info.compress_type = zipfile.ZIP_DEFLATED
-            archive.writestr(info, data, compresslevel=9)
+            archive.writestr(info, data, zipfile.ZIP_DEFLATED, compresslevel=9)
 
 
 def write_tar_gz(folder, output, source_date_epoch, top_folder=None, extra_files=()):
@@ -58,6 +57,5 @@ def write_tar_gz(folder, output, source_date_epoch, top_folder=None, extra_files
 def _tar_info(name, kind, mode, size, source_date_epoch):
     info = tarfile.TarInfo(name)
     info.type, info.mode, info.size, info.mtime = kind, mode, size, source_date_epoch
-    info.uid = info.gid = 0
     info.uname = info.gname = "root"
     return info

@@ -26,30 +26,6 @@ from notices import render_notices  # noqa: E402
 from sbom import SBOM_NAME_SUFFIX, render_sbom  # noqa: E402
 
 
-def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--file-name", required=True, help="package name without extension")
-    parser.add_argument("--format", choices=["zip", "tar.gz", "msi"], required=True)
-    parser.add_argument("--target", required=True, help="the build target: windows-i686, windows-x86_64, linux-release")
-    parser.add_argument("--kind", choices=["tool", "simulator"], required=True)
-    parser.add_argument("--described", required=True, help="name of the described package")
-    parser.add_argument("--staging", required=True, help="folder with the installed files")
-    parser.add_argument("--binary", action="append", default=[], metavar="PATH=MAP",
-                        type=lambda text: text.split("=", 1),
-                        help="a binary in the package and the linker map of its link")
-    parser.add_argument("--build-dir", required=True, help="the folder the linker ran in")
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("--deps", action="append", default=[], help="a dependency prefix")
-    parser.add_argument("--tool-package", action="append", default=[],
-                        help="a Debian package of the build tools, for the environment record")
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--commit", required=True)
-    parser.add_argument("--source-date-epoch", type=int, required=True)
-    parser.add_argument("--output", required=True, help="folder for the package")
-    parser.add_argument("--record", help="folder for a record of the package, read by check_release.py")
-    return parser.parse_args()
-
-
 def render_environment(arguments, components):
     lines = [f"Build environment of {arguments.file_name}", "",
              f"commit {arguments.commit}", f"SOURCE_DATE_EPOCH {arguments.source_date_epoch}", "",
@@ -106,7 +82,27 @@ def make_package(arguments):
 
 
 def main():
-    arguments = parse_arguments()
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--file-name", required=True, help="package name without extension")
+    parser.add_argument("--format", choices=["zip", "tar.gz", "msi"], required=True)
+    parser.add_argument("--target", required=True, help="the build target: windows-i686, windows-x86_64, linux-release")
+    parser.add_argument("--kind", choices=["tool", "simulator"], required=True)
+    parser.add_argument("--described", required=True, help="name of the described package")
+    parser.add_argument("--staging", required=True, help="folder with the installed files")
+    parser.add_argument("--binary", action="append", default=[], metavar="PATH=MAP",
+                        type=lambda text: text.split("=", 1),
+                        help="a binary in the package and the linker map of its link")
+    parser.add_argument("--build-dir", required=True, help="the folder the linker ran in")
+    parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--deps", action="append", default=[], help="a dependency prefix")
+    parser.add_argument("--tool-package", action="append", default=[],
+                        help="a Debian package of the build tools, for the environment record")
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--commit", required=True)
+    parser.add_argument("--source-date-epoch", type=int, required=True)
+    parser.add_argument("--output", required=True, help="folder for the package")
+    parser.add_argument("--record", help="folder for a record of the package, read by check_release.py")
+    arguments = parser.parse_args()
     try:
         print(make_package(arguments))
     except (UntracedInput, UnknownLicence, StaticLinkRefused, MsiError) as error:

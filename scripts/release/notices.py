@@ -39,17 +39,14 @@ def vendor_heading(library):
 def _corresponding_source(package, components, not_owed):
     built = sorted({c.name for c in components if c.built_from_source})
     installed = sorted({c.name for c in components if not c.built_from_source})
-    if built:
-        holds = f"This package's binaries link {', '.join(built)} from it."
-    else:
-        holds = "This package's binaries link none of them."
+    links = f"link {', '.join(built)} from it" if built else "link none of them"
     paragraphs = [_fill(
         f"The release that holds this package also holds {package['source_archive']} (the project "
         f"at this commit, which rebuilds this package without a git checkout) and "
         f"{package['third_party_source_archive']}: the Debian source packages of the libraries "
         "that the project's dependency script builds and links statically, as it fetched them, "
-        f"with the exact build commands it ran. {holds} Both archives are published in the same "
-        "place as this package and are listed with it in the release's SHA256SUMS.")]
+        f"with the exact build commands it ran. This package's binaries {links}. Both archives are "
+        "published in the same place as this package and are listed with it in the release's SHA256SUMS.")]
     if installed:
         owed = [_fill("No source is owed for the other components, which come from the build machine's "
                       "Debian packages as installed:")]

@@ -103,7 +103,6 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
                  for label, shared in parts["components"]]
         links += [("DYNAMIC_LINK", _spdx_id("Vendor", name)) for name in parts["vendor"]]
         relationships += [_relationship(_spdx_id("File", binary), *link) for link in links]
-    created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(package["source_date_epoch"]))
     document = {
         "spdxVersion": "SPDX-2.3",
         "dataLicense": "CC0-1.0",
@@ -113,7 +112,7 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
             uuid.NAMESPACE_URL,
             f"enrolment-reader/{package['file_name']}/{package['commit']}/{package['source_date_epoch']}")),
         "creationInfo": {
-            "created": created,
+            "created": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(package["source_date_epoch"])),
             "creators": ["Organization: The enrolment-reader authors",
                          f"Tool: {CREATOR_TOOL}-{package['version']}"],
             "licenseListVersion": LICENSE_LIST_VERSION,

@@ -10,6 +10,7 @@ the installed files, then packs the folder deterministically."""
 import argparse
 import json
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
@@ -24,11 +25,63 @@ from make_msi import MsiError, write_msi  # noqa: E402
 from notices import render_notices  # noqa: E402
 from sbom import SBOM_NAME_SUFFIX, render_sbom  # noqa: E402
 
-NOTICES = "THIRD-PARTY-NOTICES.txt"
-ENVIRONMENT = "BUILD-ENVIRONMENT.txt"
+
+def render_environment(arguments, components):
+    lines = [f"Build environment of {arguments.file_name}", "",
+             f"commit {arguments.commit}", f"SOURCE_DATE_EPOCH {arguments.source_date_epoch}", "",
+             "Debian packages of the build tools:"]
+    for package in sorted(arguments.tool_package):
+        result = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version} ${Architecture}", package],
+                                capture_output=True, text=True)
+        lines.append("  " + (result.stdout.strip() if result.returncode == 0 else f"{package} (not installed)"))
+    lines += ["", "Components linked in, by Debian source package:"]
+    for component in components:
+        how = "built from source" if component.built_from_source else "installed " + ", ".join(component.binary_packages)
+        lines.append(f"  {component.label} {component.version} ({how})")
+    return "\n".join(lines) + "\n"
 
 
-def parse_arguments():
+def make_package(arguments):
+    staging = arguments.staging
+    inventory = take_inventory([(path, os.path.join(staging, path), map_path) for path, map_path in arguments.binary],
+                               arguments.build_dir, [arguments.build_dir, arguments.source_dir], arguments.deps,
+                               read_table())
+    package = {key: getattr(arguments, key) for key in ("described", "kind", "version", "commit", "source_date_epoch")}
+    package.update(file_name=f"{arguments.file_name}.{arguments.format}",
+                   source_archive=f"enrolment-reader-{arguments.version}-source.tar.gz",
+                   third_party_source_archive=f"enrolment-reader-{arguments.version}-third-party-source.tar.gz")
+    shutil.copyfile(os.path.join(arguments.source_dir, "LICENSE"), os.path.join(staging, "LICENSE"))
+    # What each binary contains, by name, as the notices list it.
+    named = {path: {"components": sorted({name for name, _ in parts["components"]}), "vendor": parts["vendor"]}
+             for path, parts in inventory.binaries.items()}
+    pathlib.Path(staging, "THIRD-PARTY-NOTICES.txt").write_text(render_notices(
+        package, inventory.components, inventory.licensings, inventory.vendor, named, inventory.not_owed),
+        encoding="utf-8")
+    pathlib.Path(staging, "BUILD-ENVIRONMENT.txt").write_text(render_environment(arguments, inventory.components),
+                                                              encoding="utf-8")
+    sbom_name = arguments.file_name + SBOM_NAME_SUFFIX
+    pathlib.Path(staging, sbom_name).write_text(render_sbom(
+        package, staging, sbom_name, inventory.components, inventory.licensings, inventory.ref_texts(),
+        inventory.vendor, inventory.binaries), encoding="utf-8")
+    output = os.path.join(arguments.output, package["file_name"])
+    if arguments.format == "zip":
+        write_zip(staging, output, arguments.source_date_epoch)
+    elif arguments.format == "msi":
+        write_msi(staging, output, arguments.target.split("-", 1)[1], arguments.version, arguments.commit,
+                  arguments.source_date_epoch)
+    else:
+        write_tar_gz(staging, output, arguments.source_date_epoch)
+    if arguments.record:
+        record = {key: getattr(arguments, key) for key in ("kind", "described", "source_date_epoch", "build_dir",
+                                                           "source_dir", "deps")}
+        record.update(file_name=package["file_name"], binaries=dict(arguments.binary))
+        os.makedirs(arguments.record, exist_ok=True)
+        pathlib.Path(arguments.record, package["file_name"] + ".json").write_text(
+            json.dumps(record, indent=2, sort_keys=True), encoding="utf-8")
+    return output
+
+
+def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--file-name", required=True, help="package name without extension")
     parser.add_argument("--format", choices=["zip", "tar.gz", "msi"], required=True)
@@ -37,6 +90,7 @@ def parse_arguments():
     parser.add_argument("--described", required=True, help="name of the described package")
     parser.add_argument("--staging", required=True, help="folder with the installed files")
     parser.add_argument("--binary", action="append", default=[], metavar="PATH=MAP",
+                        type=lambda text: text.split("=", 1),
                         help="a binary in the package and the linker map of its link")
     parser.add_argument("--build-dir", required=True, help="the folder the linker ran in")
     parser.add_argument("--source-dir", required=True)
@@ -48,93 +102,12 @@ def parse_arguments():
     parser.add_argument("--source-date-epoch", type=int, required=True)
     parser.add_argument("--output", required=True, help="folder for the package")
     parser.add_argument("--record", help="folder for a record of the package, read by check_release.py")
-    return parser.parse_args()
-
-
-def debian_versions(packages):
-    lines = []
-    for package in sorted(packages):
-        result = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version} ${Architecture}", package],
-                                capture_output=True, text=True)
-        lines.append(result.stdout.strip() if result.returncode == 0 else f"{package} (not installed)")
-    return lines
-
-
-def render_environment(arguments, components):
-    lines = [f"Build environment of {arguments.file_name}", "",
-             f"commit {arguments.commit}", f"SOURCE_DATE_EPOCH {arguments.source_date_epoch}", "",
-             "Debian packages of the build tools:"]
-    lines += [f"  {line}" for line in debian_versions(arguments.tool_package)]
-    lines += ["", "Components linked in, by Debian source package:"]
-    for component in components:
-        how = "built from source" if component.built_from_source else "installed " + ", ".join(component.binary_packages)
-        lines.append(f"  {component.label} {component.version} ({how})")
-    return "\n".join(lines) + "\n"
-
-
-def _named(inventory):
-    """What each binary contains, by name, as the notices list it."""
-    return {path: {"components": sorted({name for name, _ in parts["components"]}), "vendor": parts["vendor"]}
-            for path, parts in inventory.binaries.items()}
-
-
-def main():
-    arguments = parse_arguments()
-    staging = arguments.staging
-    binaries = []
-    for binary in arguments.binary:
-        path, map_path = binary.split("=", 1)
-        binaries.append((path, os.path.join(staging, path), map_path))
+    arguments = parser.parse_args()
     try:
-        inventory = take_inventory(binaries, arguments.build_dir, [arguments.build_dir, arguments.source_dir],
-                                   arguments.deps, read_table())
-    except (UntracedInput, UnknownLicence, StaticLinkRefused) as error:
+        print(make_package(arguments))
+    except (UntracedInput, UnknownLicence, StaticLinkRefused, MsiError) as error:
         print(f"make_package: {arguments.file_name}: {error}", file=sys.stderr)
         return 1
-    components = inventory.components
-
-    package = {
-        "file_name": f"{arguments.file_name}.{arguments.format}",
-        "described": arguments.described,
-        "kind": arguments.kind,
-        "version": arguments.version,
-        "commit": arguments.commit,
-        "source_date_epoch": arguments.source_date_epoch,
-        "source_archive": f"enrolment-reader-{arguments.version}-source.tar.gz",
-        "third_party_source_archive": f"enrolment-reader-{arguments.version}-third-party-source.tar.gz",
-    }
-    shutil.copyfile(os.path.join(arguments.source_dir, "LICENSE"), os.path.join(staging, "LICENSE"))
-    with open(os.path.join(staging, NOTICES), "w", encoding="utf-8") as notices:
-        notices.write(render_notices(package, components, inventory.licensings, inventory.vendor,
-                                     _named(inventory), inventory.not_owed))
-    with open(os.path.join(staging, ENVIRONMENT), "w", encoding="utf-8") as environment:
-        environment.write(render_environment(arguments, components))
-    sbom_name = arguments.file_name + SBOM_NAME_SUFFIX
-    sbom = render_sbom(package, staging, sbom_name, components, inventory.licensings, inventory.ref_texts(),
-                       inventory.vendor, inventory.binaries)
-    with open(os.path.join(staging, sbom_name), "w", encoding="utf-8") as sbom_file:
-        sbom_file.write(sbom)
-    output = os.path.join(arguments.output, package["file_name"])
-    if arguments.format == "zip":
-        write_zip(staging, output, arguments.source_date_epoch)
-    elif arguments.format == "msi":
-        try:
-            write_msi(staging, output, arguments.target.split("-", 1)[1], arguments.version, arguments.commit,
-                      arguments.source_date_epoch)
-        except MsiError as error:
-            print(f"make_package: {arguments.file_name}: {error}", file=sys.stderr)
-            return 1
-    else:
-        write_tar_gz(staging, output, arguments.source_date_epoch)
-    if arguments.record:
-        record = {"file_name": package["file_name"], "kind": arguments.kind, "described": arguments.described,
-                  "source_date_epoch": arguments.source_date_epoch, "build_dir": arguments.build_dir,
-                  "source_dir": arguments.source_dir, "deps": arguments.deps,
-                  "binaries": dict(binary.split("=", 1) for binary in arguments.binary)}
-        os.makedirs(arguments.record, exist_ok=True)
-        with open(os.path.join(arguments.record, package["file_name"] + ".json"), "w", encoding="utf-8") as record_file:
-            json.dump(record, record_file, indent=2, sort_keys=True)
-    print(output)
     return 0
 
 

@@ -42,10 +42,8 @@ def main():
     extra = [(name, os.path.join(arguments.source_dir, name)) for name in project_files(arguments.source_dir)]
     extra.append((IDENTITY, identity))
     top = f"enrolment-reader-{arguments.version}"
-    empty_folder = os.path.join(arguments.work_dir, "empty")
-    os.makedirs(empty_folder, exist_ok=True)
     source_archive = os.path.join(arguments.output, f"{top}-source.tar.gz")
-    write_tar_gz(empty_folder, source_archive, epoch, top_folder=top, extra_files=extra)
+    write_tar_gz(None, source_archive, epoch, top_folder=top, extra_files=extra)
     print(source_archive)
 
     third_party, sources = [], {}
@@ -58,7 +56,7 @@ def main():
     third_party += [(f"sources/{name}", path) for name, path in sorted(sources.items())]
     third_party.append(("README.txt", os.path.join(HERE, "third-party-source-readme.txt")))
     third_party_archive = os.path.join(arguments.output, f"{top}-third-party-source.tar.gz")
-    write_tar_gz(empty_folder, third_party_archive, epoch, top_folder=f"{top}-third-party-source", extra_files=third_party)
+    write_tar_gz(None, third_party_archive, epoch, top_folder=f"{top}-third-party-source", extra_files=third_party)
     print(third_party_archive)
     return 0
 

@@ -28,132 +28,81 @@ PROJECT_FILES = ("LICENSE", "*.md", "schema/*", "BUILD-ENVIRONMENT.txt")
 PROJECT_COPYRIGHT = "Copyright (c) The enrolment-reader authors"
 
 
-def _spdx_id(text):
-    return re.sub(r"[^A-Za-z0-9.-]", "-", text)
+def _spdx_id(kind, text):
+    return f"SPDXRef-{kind}-{re.sub(r'[^A-Za-z0-9.-]', '-', text)}"
 
 
-def file_id(relative):
-    return f"SPDXRef-File-{_spdx_id(relative)}"
+def _component_id(label, shared):
+    """From a component's key: a source package bound at run time is a package apart from its static link."""
+    return _spdx_id("Component", label) + ("-dynamic" if shared else "")
 
 
-def component_id(component):
-    return f"SPDXRef-Component-{_spdx_id(component.label)}{'-dynamic' if component.shared else ''}"
+def _relationship(element, relationship, related):
+    return {"spdxElementId": element, "relationshipType": relationship, "relatedSpdxElement": related}
 
 
-def project_purl(package):
-    return f"pkg:generic/{package['described']}@{package['version']}"
-
-
-def file_licence(relative):
-    return "MIT" if any(fnmatch.fnmatchcase(relative, pattern) for pattern in PROJECT_FILES) else "NOASSERTION"
-
-
-def vendor_id(library):
-    return f"SPDXRef-Vendor-{_spdx_id(library.name)}"
-
-
-def file_checksums(path):
-    with open(path, "rb") as source:
-        data = source.read()
-    return hashlib.sha1(data).hexdigest(), hashlib.sha256(data).hexdigest()
-
-
-def licence_refs(expression):
-    return sorted(set(re.findall(r"LicenseRef-[A-Za-z0-9.-]+", expression)))
-
-
-def _purl(locator):
-    return {"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl", "referenceLocator": locator}
-
-
-def _link(binary, relationship, target):
-    return {"spdxElementId": file_id(binary), "relationshipType": relationship, "relatedSpdxElement": target}
+def _package(spdx_id, name, licence, copyright_text, comment, supplier="NOASSERTION", purl=None, **fields):
+    """An SPDX package that the document describes or that a binary links."""
+    package = {"SPDXID": spdx_id, "name": name, "supplier": supplier, "downloadLocation": "NOASSERTION",
+               "filesAnalyzed": False, "licenseConcluded": licence, "licenseDeclared": licence,
+               "copyrightText": copyright_text, "primaryPackagePurpose": "LIBRARY", "comment": comment, **fields}
+    if purl:
+        package["externalRefs"] = [{"referenceCategory": "PACKAGE-MANAGER", "referenceType": "purl",
+                                    "referenceLocator": purl}]
+    return package
 
 
 def render_sbom(package, staging, sbom_name, components, licensings, extracted_texts, vendor=(), binaries=None):
     """binaries: {binary path in the package: {"components": [(name, shared)], "vendor": [names]}}:
     what each binary file links."""
-    files, sha1s = [], []
+    files = []
     for relative in list_files(staging):
         if relative == sbom_name:
             continue
-        sha1, sha256 = file_checksums(f"{staging}/{relative}")
-        sha1s.append(sha1)
+        with open(f"{staging}/{relative}", "rb") as source:
+            data = source.read()
+        own = any(fnmatch.fnmatchcase(relative, pattern) for pattern in PROJECT_FILES)
         files.append({
             "fileName": f"./{relative}",
-            "SPDXID": file_id(relative),
-            "checksums": [{"algorithm": "SHA1", "checksumValue": sha1},
-                          {"algorithm": "SHA256", "checksumValue": sha256}],
-            "licenseConcluded": file_licence(relative),
-            "copyrightText": PROJECT_COPYRIGHT if file_licence(relative) == "MIT" else "NOASSERTION",
+            "SPDXID": _spdx_id("File", relative),
+            "checksums": [{"algorithm": algorithm, "checksumValue": hashlib.new(algorithm, data).hexdigest()}
+                          for algorithm in ("SHA1", "SHA256")],
+            "licenseConcluded": "MIT" if own else "NOASSERTION",
+            "copyrightText": PROJECT_COPYRIGHT if own else "NOASSERTION",
         })
-    verification = hashlib.sha1("".join(sorted(sha1s)).encode()).hexdigest()
-    described_id = f"SPDXRef-Package-{_spdx_id(package['described'])}"
-    packages = [{
-        "SPDXID": described_id,
-        "name": package["described"],
-        "versionInfo": package["version"],
-        "supplier": "Organization: The enrolment-reader authors",
-        "downloadLocation": "NOASSERTION",
-        "filesAnalyzed": True,
-        "packageVerificationCode": {"packageVerificationCodeValue": verification},
-        "licenseConcluded": "MIT",
-        "licenseDeclared": "MIT",
-        "licenseInfoFromFiles": ["NOASSERTION"],
-        "copyrightText": PROJECT_COPYRIGHT,
-        "externalRefs": [_purl(project_purl(package))],
-        "primaryPackagePurpose": "APPLICATION" if package["kind"] == "tool" else "LIBRARY",
-        "comment": f"{package['file_name']}, built from commit {package['commit']}",
-    }]
-    relationships = [{"spdxElementId": "SPDXRef-DOCUMENT", "relationshipType": "DESCRIBES",
-                      "relatedSpdxElement": described_id}]
-    relationships += [{"spdxElementId": described_id, "relationshipType": "CONTAINS",
-                       "relatedSpdxElement": f["SPDXID"]} for f in files]
+    sha1s = "".join(sorted(entry["checksums"][0]["checksumValue"] for entry in files))
+    verification = {"packageVerificationCodeValue": hashlib.sha1(sha1s.encode()).hexdigest()}
+    described_id = _spdx_id("Package", package["described"])
+    packages = [_package(
+        described_id, package["described"], "MIT", PROJECT_COPYRIGHT,
+        f"{package['file_name']}, built from commit {package['commit']}",
+        supplier="Organization: The enrolment-reader authors",
+        purl=f"pkg:generic/{package['described']}@{package['version']}", versionInfo=package["version"],
+        filesAnalyzed=True, packageVerificationCode=verification, licenseInfoFromFiles=["NOASSERTION"],
+        primaryPackagePurpose="APPLICATION" if package["kind"] == "tool" else "LIBRARY")]
+    relationships = [_relationship("SPDXRef-DOCUMENT", "DESCRIBES", described_id)]
+    relationships += [_relationship(described_id, "CONTAINS", f["SPDXID"]) for f in files]
     refs = set()
     for component in components:
         licensing = licensings[component.key]
-        refs.update(licence_refs(licensing.expression))
+        refs.update(re.findall(r"LicenseRef-[A-Za-z0-9.-]+", licensing.expression))
         differs = component.version != component.scanned_version
         debian_version = f" Debian version {component.version}." if differs else ""
-        packages.append({
-            "SPDXID": component_id(component),
-            "name": component.label,
-            "versionInfo": component.scanned_version,
-            "supplier": "Organization: Debian",
-            "downloadLocation": "NOASSERTION",
-            "filesAnalyzed": False,
-            "licenseConcluded": licensing.expression,
-            "licenseDeclared": licensing.expression,
-            "copyrightText": "\n".join(licensing.copyrights) or "NOASSERTION",
-            "externalRefs": [_purl(component.purl)],
-            "primaryPackagePurpose": "LIBRARY",
-            "comment": (f"Upstream version {component.upstream_version}.{debian_version} "
-                        f"Linked from: {', '.join(component.inputs)}"),
-        })
-    for library in vendor:
-        packages.append({
-            "SPDXID": vendor_id(library),
-            "name": library.name,
-            "supplier": "NOASSERTION",
-            "downloadLocation": "NOASSERTION",
-            "filesAnalyzed": False,
-            "licenseConcluded": "NOASSERTION",
-            "licenseDeclared": "NOASSERTION",
-            "copyrightText": "NOASSERTION",
-            "primaryPackagePurpose": "LIBRARY",
-            "comment": (f"{NOT_DISTRIBUTED}{' or '.join(library.file_names)}, {library.description}, "
-                        "is the vendor's, bound at load time; the user installs it."),
-        })
-    by_name = {c.key: c for c in components}
-    vendor_by_name = {v.name: v for v in vendor}
+        packages.append(_package(
+            _component_id(*component.key), component.label, licensing.expression,
+            "\n".join(licensing.copyrights) or "NOASSERTION",
+            f"Upstream version {component.upstream_version}.{debian_version} "
+            f"Linked from: {', '.join(component.inputs)}",
+            supplier="Organization: Debian", purl=component.purl, versionInfo=component.scanned_version))
+    packages += [_package(_spdx_id("Vendor", library.name), library.name, "NOASSERTION", "NOASSERTION",
+                          f"{NOT_DISTRIBUTED}{' or '.join(library.file_names)}, {library.description}, "
+                          "is the vendor's, bound at load time; the user installs it.")
+                 for library in vendor]
     for binary, parts in sorted((binaries or {}).items()):
-        for key in parts["components"]:
-            component = by_name[key]
-            relationships.append(_link(binary, "DYNAMIC_LINK" if component.shared else "STATIC_LINK",
-                                       component_id(component)))
-        for name in parts["vendor"]:
-            relationships.append(_link(binary, "DYNAMIC_LINK", vendor_id(vendor_by_name[name])))
-    created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(package["source_date_epoch"]))
+        links = [("DYNAMIC_LINK" if shared else "STATIC_LINK", _component_id(label, shared))
+                 for label, shared in parts["components"]]
+        links += [("DYNAMIC_LINK", _spdx_id("Vendor", name)) for name in parts["vendor"]]
+        relationships += [_relationship(_spdx_id("File", binary), *link) for link in links]
     document = {
         "spdxVersion": "SPDX-2.3",
         "dataLicense": "CC0-1.0",
@@ -163,7 +112,7 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
             uuid.NAMESPACE_URL,
             f"enrolment-reader/{package['file_name']}/{package['commit']}/{package['source_date_epoch']}")),
         "creationInfo": {
-            "created": created,
+            "created": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(package["source_date_epoch"])),
             "creators": ["Organization: The enrolment-reader authors",
                          f"Tool: {CREATOR_TOOL}-{package['version']}"],
             "licenseListVersion": LICENSE_LIST_VERSION,

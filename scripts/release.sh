@@ -13,7 +13,6 @@ root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
 release=$root/scripts/release
 . "$root/scripts/lib/targets.sh"
-. "$root/scripts/lib/build-tree.sh"
 dist=${ENROLMENT_READER_DIST:-$root/dist}
 # No byte code beside the release scripts: an unpacked source archive must stay as it was.
 export PYTHONDONTWRITEBYTECODE=1

@@ -4,17 +4,10 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Times `enrolment-reader --list card` against the reader simulator in one hyperfine run:
-# - on Linux, the development build and the self-contained release binary beside a plain C++
-#   program that only prints one line, built with the same compiler; also runs without a command
-#   (no SDK call) and the dynamic loader's statistics, to tell where the time goes;
-# - under Wine, the shipped (stripped) Windows executable of each target beside its floor: a
-#   static C++ program built with the same toolchain that binds the same two SDK libraries and
-#   prints a short document.
-# Prints the ratios of the medians (for the Windows pairs also of TURNS rounds, default 100,
-# taken in turns), and the sizes and load-time imports of the Windows executables. A
-# measurement, not a test: the goals are in docs/development.md, the results in
-# docs/measurements.md.
+# Times `enrolment-reader --list card` against the reader simulator, on Linux and under Wine, beside
+# the floors that docs/development.md ("Benchmark") describes; RUNS (default 300) sets hyperfine's
+# runs, TURNS (default 100) the rounds of each Windows pair taken in turns. A measurement, not a
+# test: the goals are in docs/development.md, the results in docs/measurements.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -48,7 +41,8 @@ int main(int argc, char**) {
   std::cout << "{\"devices\":[]}\n" << std::endl;
 }
 CPP
-windows_commands=() windows_turns=() arches=()
+wine_prefix_start "$work/wine"
+windows_commands=() windows_turns=() arches=() simulator_paths=()
 for target in $(target_names_of windows); do
   arch=$(target_arch "$target") triple=$(target_triple "$target")
   arches+=("$arch")
@@ -61,12 +55,8 @@ for target in $(target_names_of windows); do
   windows_commands+=(--command-name "windows $arch floor" "$loader $work/floor-$arch.exe"
                      --command-name "windows $arch list card" "$loader $work/enrolment-reader-$arch.exe --list card")
   windows_turns+=("$arch" "$loader $work/floor-$arch.exe" "$loader $work/enrolment-reader-$arch.exe --list card")
-done
-wine_prefix_start "$work/wine"
-# Every Windows build's simulators: each target's loader takes only DLLs of its own machine type.
-simulator_paths=()
-for target in $(target_names_of windows); do
-  wine_simulator_path "build/$target"
+  # Every Windows build's simulators: each target's loader takes only DLLs of its own machine type.
+  wine_simulator_path "$build"
   simulator_paths+=("$WINEPATH")
 done
 WINEPATH=$(IFS=';' && echo "${simulator_paths[*]}")

@@ -42,10 +42,9 @@ int main(int argc, char**) {
 }
 CPP
 wine_prefix_start "$work/wine"
-windows_commands=() windows_turns=() arches=() simulator_paths=()
+windows_commands=() windows_turns=() simulator_paths=()
 for target in $(target_names_of windows); do
   arch=$(target_arch "$target") triple=$(target_triple "$target")
-  arches+=("$arch")
   build=build/$target
   "$triple-g++-posix" -O2 -static -mwindows -o "$work/floor-$arch.exe" "$work/floor.cpp" \
     "$build/implib/libHCUsbSDK.a" "$build/implib/libFPModule_SDK.a"
@@ -76,9 +75,18 @@ env -u ENROLMENT_READER_SIM_SCENARIO -u ENROLMENT_READER_SIM_TRACE \
     --command-name "release no command" "$release" \
     "${windows_commands[@]}"
 
-python3 - "$work/times.json" "${arches[@]}" <<'PY'
-import json, sys
+# hyperfine runs one command all its runs before the next, so a change of the machine's load
+# during the run moves one side of a pair; rounds taken in turns (floor, executable, floor, ...)
+# share every change of load alike. The imports are read as the release reads them
+# (scripts/release/vendor_imports.py).
+/usr/bin/python3 - "$work/times.json" "${TURNS:-100}" "$root/scripts/release" "${windows_turns[@]}" <<'PY'
+import json, os, shlex, statistics, subprocess, sys, time
+sys.path.insert(0, sys.argv[3])
+from vendor_imports import imported_libraries
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+rounds, items = int(sys.argv[2]), sys.argv[4:]
+# Each Windows target's floor and executable, as commands.
+pairs = {items[i]: [shlex.split(command) for command in items[i + 1:i + 3]] for i in range(0, len(items), 3)}
 median = lambda name: results[name]["median"] * 1000
 print()
 for name in results:
@@ -88,40 +96,24 @@ for build in ("", "release "):
     print(f"  ratio of medians, {build}list card / hello: {median(build + 'list card') / median('hello'):.2f}")
     print(f"  loading and starting the tool (no command - hello): {median(build + 'no command') - median('hello'):.3f} ms")
     print(f"  the command with the SDK (list card - no command): {median(build + 'list card') - median(build + 'no command'):.3f} ms")
-for arch in sys.argv[2:]:
+for arch in pairs:
     pair = f"windows {arch} "
     print(f"Windows {arch} under Wine: ratio of medians, list card / floor: "
           f"{median(pair + 'list card') / median(pair + 'floor'):.2f}")
-PY
-
-# hyperfine runs one command all its runs before the next, so a change of the machine's load
-# during the run moves one side of a pair; rounds taken in turns (floor, executable, floor, ...)
-# share every change of load alike.
-python3 - "${TURNS:-100}" "${windows_turns[@]}" <<'PY'
-import shlex, statistics, subprocess, sys, time
-rounds, items = int(sys.argv[1]), sys.argv[2:]
-for i in range(0, len(items), 3):
-    arch, pair = items[i], items[i + 1:i + 3]
-    times = {command: [] for command in pair}
+for arch, pair in pairs.items():
+    times = [[], []]
     for _ in range(rounds):
-        for command in pair:
+        for command, taken in zip(pair, times):
             start = time.perf_counter()
-            subprocess.run(shlex.split(command), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-            times[command].append(time.perf_counter() - start)
-    floor, tool = (statistics.median(times[command]) * 1000 for command in pair)
+            subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            taken.append(time.perf_counter() - start)
+    floor, tool = (statistics.median(taken) * 1000 for taken in times)
     print(f"Windows {arch} under Wine, {rounds} rounds taken in turns: ratio of medians, "
           f"list card / floor: {tool / floor:.2f} ({tool:.1f} ms against {floor:.1f} ms)")
+for arch, (_, (_, exe, *_)) in pairs.items():  # the executable: the second word of its command
+    print(f"\nWindows {arch} executable as shipped: {os.path.getsize(exe)} bytes; load-time imports:",
+          *imported_libraries(exe))
 PY
-
-# The imports as the release reads them (scripts/release/vendor_imports.py).
-imports='import sys; sys.path.insert(0, sys.argv[1]); from vendor_imports import imported_libraries
-print(*imported_libraries(sys.argv[2]))'
-for arch in "${arches[@]}"; do
-  exe=$work/enrolment-reader-$arch.exe
-  echo
-  echo "Windows $arch executable as shipped: $(stat -c %s "$exe") bytes; load-time imports:" \
-    "$(/usr/bin/python3 -c "$imports" "$root/scripts/release" "$exe")"
-done
 
 for binary in "$tool" "$release"; do
   echo

@@ -18,11 +18,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 declare -A jobs=()
 # A failure stops the jobs still running.
-stop_jobs() {
-  local pid
-  for pid in "${jobs[@]}"; do kill "$pid" 2>/dev/null || true; done
-}
-trap stop_jobs EXIT
+trap 'kill "${jobs[@]}" 2>/dev/null || true' EXIT
 
 # Runs the command in the background, its output in build/test-logs/NAME.log.
 start_job() {  # name command...

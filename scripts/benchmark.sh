@@ -4,17 +4,10 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Times `enrolment-reader --list card` against the reader simulator in one hyperfine run:
-# - on Linux, the development build and the self-contained release binary beside a plain C++
-#   program that only prints one line, built with the same compiler; also runs without a command
-#   (no SDK call) and the dynamic loader's statistics, to tell where the time goes;
-# - under Wine, the shipped (stripped) Windows executable of each target beside its floor: a
-#   static C++ program built with the same toolchain that binds the same two SDK libraries and
-#   prints a short document.
-# Prints the ratios of the medians (for the Windows pairs also of TURNS rounds, default 100,
-# taken in turns), and the sizes and load-time imports of the Windows executables. A
-# measurement, not a test: the goals are in docs/development.md, the results in
-# docs/measurements.md.
+# Times `enrolment-reader --list card` against the reader simulator, on Linux and under Wine, beside
+# the floors that docs/development.md ("Benchmark") describes; RUNS (default 300) sets hyperfine's
+# runs, TURNS (default 100) the rounds of each Windows pair taken in turns. A measurement, not a
+# test: the goals are in docs/development.md, the results in docs/measurements.md.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -48,10 +41,10 @@ int main(int argc, char**) {
   std::cout << "{\"devices\":[]}\n" << std::endl;
 }
 CPP
-windows_commands=() windows_turns=() arches=()
+wine_prefix_start "$work/wine"
+windows_commands=() windows_turns=() simulator_paths=()
 for target in $(target_names_of windows); do
   arch=$(target_arch "$target") triple=$(target_triple "$target")
-  arches+=("$arch")
   build=build/$target
   "$triple-g++-posix" -O2 -static -mwindows -o "$work/floor-$arch.exe" "$work/floor.cpp" \
     "$build/implib/libHCUsbSDK.a" "$build/implib/libFPModule_SDK.a"
@@ -61,12 +54,8 @@ for target in $(target_names_of windows); do
   windows_commands+=(--command-name "windows $arch floor" "$loader $work/floor-$arch.exe"
                      --command-name "windows $arch list card" "$loader $work/enrolment-reader-$arch.exe --list card")
   windows_turns+=("$arch" "$loader $work/floor-$arch.exe" "$loader $work/enrolment-reader-$arch.exe --list card")
-done
-wine_prefix_start "$work/wine"
-# Every Windows build's simulators: each target's loader takes only DLLs of its own machine type.
-simulator_paths=()
-for target in $(target_names_of windows); do
-  wine_simulator_path "build/$target"
+  # Every Windows build's simulators: each target's loader takes only DLLs of its own machine type.
+  wine_simulator_path "$build"
   simulator_paths+=("$WINEPATH")
 done
 WINEPATH=$(IFS=';' && echo "${simulator_paths[*]}")
@@ -86,9 +75,18 @@ env -u ENROLMENT_READER_SIM_SCENARIO -u ENROLMENT_READER_SIM_TRACE \
     --command-name "release no command" "$release" \
     "${windows_commands[@]}"
 
-python3 - "$work/times.json" "${arches[@]}" <<'PY'
-import json, sys
+# hyperfine runs one command all its runs before the next, so a change of the machine's load
+# during the run moves one side of a pair; rounds taken in turns (floor, executable, floor, ...)
+# share every change of load alike. The imports are read as the release reads them
+# (scripts/release/vendor_imports.py).
+/usr/bin/python3 - "$work/times.json" "${TURNS:-100}" "$root/scripts/release" "${windows_turns[@]}" <<'PY'
+import json, os, shlex, statistics, subprocess, sys, time
+sys.path.insert(0, sys.argv[3])
+from vendor_imports import imported_libraries
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+rounds, items = int(sys.argv[2]), sys.argv[4:]
+# Each Windows target's floor and executable, as commands.
+pairs = {items[i]: [shlex.split(command) for command in items[i + 1:i + 3]] for i in range(0, len(items), 3)}
 median = lambda name: results[name]["median"] * 1000
 print()
 for name in results:
@@ -98,40 +96,24 @@ for build in ("", "release "):
     print(f"  ratio of medians, {build}list card / hello: {median(build + 'list card') / median('hello'):.2f}")
     print(f"  loading and starting the tool (no command - hello): {median(build + 'no command') - median('hello'):.3f} ms")
     print(f"  the command with the SDK (list card - no command): {median(build + 'list card') - median(build + 'no command'):.3f} ms")
-for arch in sys.argv[2:]:
+for arch in pairs:
     pair = f"windows {arch} "
     print(f"Windows {arch} under Wine: ratio of medians, list card / floor: "
           f"{median(pair + 'list card') / median(pair + 'floor'):.2f}")
-PY
-
-# hyperfine runs one command all its runs before the next, so a change of the machine's load
-# during the run moves one side of a pair; rounds taken in turns (floor, executable, floor, ...)
-# share every change of load alike.
-python3 - "${TURNS:-100}" "${windows_turns[@]}" <<'PY'
-import shlex, statistics, subprocess, sys, time
-rounds, items = int(sys.argv[1]), sys.argv[2:]
-for i in range(0, len(items), 3):
-    arch, pair = items[i], items[i + 1:i + 3]
-    times = {command: [] for command in pair}
+for arch, pair in pairs.items():
+    times = [[], []]
     for _ in range(rounds):
-        for command in pair:
+        for command, taken in zip(pair, times):
             start = time.perf_counter()
-            subprocess.run(shlex.split(command), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-            times[command].append(time.perf_counter() - start)
-    floor, tool = (statistics.median(times[command]) * 1000 for command in pair)
+            subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            taken.append(time.perf_counter() - start)
+    floor, tool = (statistics.median(taken) * 1000 for taken in times)
     print(f"Windows {arch} under Wine, {rounds} rounds taken in turns: ratio of medians, "
           f"list card / floor: {tool / floor:.2f} ({tool:.1f} ms against {floor:.1f} ms)")
+for arch, (_, (_, exe, *_)) in pairs.items():  # the executable: the second word of its command
+    print(f"\nWindows {arch} executable as shipped: {os.path.getsize(exe)} bytes; load-time imports:",
+          *imported_libraries(exe))
 PY
-
-# The imports as the release reads them (scripts/release/vendor_imports.py).
-imports='import sys; sys.path.insert(0, sys.argv[1]); from vendor_imports import imported_libraries
-print(*imported_libraries(sys.argv[2]))'
-for arch in "${arches[@]}"; do
-  exe=$work/enrolment-reader-$arch.exe
-  echo
-  echo "Windows $arch executable as shipped: $(stat -c %s "$exe") bytes; load-time imports:" \
-    "$(/usr/bin/python3 -c "$imports" "$root/scripts/release" "$exe")"
-done
 
 for binary in "$tool" "$release"; do
   echo

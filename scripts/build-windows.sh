@@ -10,7 +10,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. "$root/scripts/lib/build-tree.sh"
 . "$root/scripts/lib/targets.sh"
 "$root/scripts/install-deps.sh" --windows
 
@@ -20,12 +19,5 @@ if [ ${#arches[@]} -eq 0 ]; then
 fi
 for arch in "${arches[@]}"; do
   target=$(target_name "windows-$arch")
-  start=$(date +%s)
-  export_deps_prefix "$target"
-  prefix=$(deps_prefix "$target")
-  echo "dependencies for $arch: $prefix ($(( $(date +%s) - start )) s)" >&2
-  start=$(date +%s)
-  # shellcheck disable=SC2046 # the option is one word or none
-  cmake --workflow --preset "$target" $(fresh_when_prefix_changed "build/$target" "$prefix")
-  echo "Windows $arch build in $(( $(date +%s) - start )) s" >&2
+  build_release_target "$target" "Windows $arch"
 done

@@ -5,13 +5,8 @@
 # SPDX-License-Identifier: MIT
 
 # The test command: installs what is missing, builds every target and runs every test and check
-# through CTest (tests/CMakeLists.txt; `ctest --test-dir build/default -L LABEL` reruns one part).
-# The builds that do not need each other run side by side: the Windows builds and the Linux
-# release binary with their dependency prefixes, the default tree, and, at a lower priority, the
-# sanitizer and fuzz workflows. The default tree's tests (the workflow preset "all") start once
-# the Windows and Linux release builds are there: they run those under Wine and natively, and
-# release them. A test skipped because something it needs is missing fails the command
-# (tests/check_skips.py); GoogleTest cases that do not apply to Linux are no such skips.
+# through CTest; docs/development.md ("The test command") says what runs side by side, and which
+# skipped tests fail it (tests/check_skips.py).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,11 +18,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 declare -A jobs=()
 # A failure stops the jobs still running.
-stop_jobs() {
-  local pid
-  for pid in "${jobs[@]}"; do kill "$pid" 2>/dev/null || true; done
-}
-trap stop_jobs EXIT
+trap 'kill "${jobs[@]}" 2>/dev/null || true' EXIT
 
 # Runs the command in the background, its output in build/test-logs/NAME.log.
 start_job() {  # name command...

@@ -34,12 +34,10 @@ def _git_files(root, untracked):
     if untracked:
         command += ["--others", "--exclude-standard"]
     try:
-        result = subprocess.run(command, capture_output=True, check=False)
-    except OSError:
+        listed = subprocess.run(command, capture_output=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
         return None
-    if result.returncode != 0:
-        return None
-    return [name for name in os.fsdecode(result.stdout).split("\0") if name]
+    return [name for name in os.fsdecode(listed).split("\0") if name]
 
 
 def _all_files(root):

@@ -24,16 +24,6 @@ wine_loader() {  # arch
   echo "$loader"
 }
 
-# The folder of Wine's own DLLs for ARCH (i686 or x86_64), where ENROLMENT_READER_WINE_DLLS does
-# not name another: the files of the system DLLs a program loads.
-wine_builtin_dlls() {  # arch
-  case "$1" in
-    i686) echo "${ENROLMENT_READER_WINE_DLLS:-/usr/lib/i386-linux-gnu/wine/i386-windows}" ;;
-    x86_64) echo "${ENROLMENT_READER_WINE_DLLS:-/usr/lib/x86_64-linux-gnu/wine/x86_64-windows}" ;;
-    *) echo "error: unknown architecture $1" >&2; return 2 ;;
-  esac
-}
-
 # Makes a fresh Wine prefix in the new folder DIR and keeps one wineserver running for it, so
 # that each run starts warm, until wine_prefix_stop. Standard error stays quiet. With TEMPLATE,
 # a folder of its own for the Wine version at hand, the prefix is a copy of the one made there

@@ -29,8 +29,14 @@ echo "wine prefix ready in $(( ($(date +%s%N) - start) / 1000000 )) ms" >&2
 
 wine_simulator_path "$build"
 export ENROLMENT_READER_E2E_EXE=$exe ENROLMENT_READER_E2E_LAUNCHER=$wine ENROLMENT_READER_E2E_WINDOWS=1
-ENROLMENT_READER_E2E_WINE_DLLS=$(wine_builtin_dlls "$arch")
-export ENROLMENT_READER_E2E_WINDOWS_BUILD=$build ENROLMENT_READER_E2E_WINE_DLLS
+# Wine's own DLLs for ARCH, where ENROLMENT_READER_WINE_DLLS does not name another folder: the files
+# of the system DLLs a program loads.
+case "$arch" in
+  i686) wine_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows ;;
+  x86_64) wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows ;;
+esac
+export ENROLMENT_READER_E2E_WINDOWS_BUILD=$build
+export ENROLMENT_READER_E2E_WINE_DLLS=${ENROLMENT_READER_WINE_DLLS:-$wine_dlls}
 
 start=$(date +%s%N)
 status=0

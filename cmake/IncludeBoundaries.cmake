@@ -9,23 +9,6 @@
 # propagate. Every target's build checks the #include lines of its sources and of the project
 # headers they reach (cmake/check-includes.cmake).
 
-# The target a link entry names, or "" for anything else (a library file, a linker flag, an
-# entry that does not pass usage requirements on).
-function(_include_boundaries_link_target entry result)
-  set(${result} "" PARENT_SCOPE)
-  if(entry MATCHES "^\\$<LINK_ONLY:" OR entry MATCHES "^::@" OR NOT TARGET "${entry}")
-    return()
-  endif()
-  get_target_property(aliased "${entry}" ALIASED_TARGET)
-  if(aliased)
-    set(entry "${aliased}")
-  endif()
-  get_target_property(imported "${entry}" IMPORTED)
-  if(NOT imported)
-    set(${result} "${entry}" PARENT_SCOPE)
-  endif()
-endfunction()
-
 # The files of the header sets `sets` of `target` (HEADER_SETS: its own; INTERFACE_HEADER_SETS:
 # its users') and what a user of each target its links `links` name may include: that target's
 # interface headers and, through its public links, those of what it links.
@@ -38,9 +21,18 @@ function(_include_boundaries_visible target sets links result)
   endforeach()
   get_target_property(entries "${target}" ${links})
   foreach(entry IN LISTS entries)
-    _include_boundaries_link_target("${entry}" linked)
-    if(linked)
-      _include_boundaries_visible("${linked}" INTERFACE_HEADER_SETS INTERFACE_LINK_LIBRARIES more)
+    # Only the project's own targets: not a library file, a linker flag or an entry that does not
+    # pass usage requirements on ($<LINK_ONLY:...>, ::@ scope markers), nor an imported target.
+    if(NOT TARGET "${entry}")
+      continue()
+    endif()
+    get_target_property(aliased "${entry}" ALIASED_TARGET)
+    if(aliased)
+      set(entry "${aliased}")
+    endif()
+    get_target_property(imported "${entry}" IMPORTED)
+    if(NOT imported)
+      _include_boundaries_visible("${entry}" INTERFACE_HEADER_SETS INTERFACE_LINK_LIBRARIES more)
       list(APPEND headers ${more})
     endif()
   endforeach()

@@ -3,11 +3,10 @@
 # SPDX-License-Identifier: MIT
 
 # Each part may include its own headers and those of what it links, and no other header of the
-# project (ARCHITECTURE.md, "Targets"). A target declares its headers as a file set (`FILE_SET
-# HEADERS`, PUBLIC or INTERFACE for the ones its users may include, PRIVATE for its own); what a
-# target may include then follows from the links CMake already has, the way include directories
-# propagate. Every target's build checks the #include lines of its sources and of the project
-# headers they reach (cmake/check-includes.cmake).
+# project: ARCHITECTURE.md ("Targets") says how a target declares them; what it may include then
+# follows from the links CMake already has, the way include directories propagate. Every target's
+# build checks the #include lines of its sources and of the project headers they reach
+# (cmake/check-includes.cmake).
 
 # The files of the header sets `sets` of `target` (HEADER_SETS: its own; INTERFACE_HEADER_SETS:
 # its users') and what a user of each target its links `links` name may include: that target's

@@ -2,11 +2,8 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Import libraries for the vendor DLLs, made at configure time from module definition files that
-# the build writes from our own lists of the SDKs' calls, so the tool builds without any vendor
-# file.
-
-# Makes an import library of `dll_name` from `calls_header`, an SDK's list of calls
+# Makes at configure time an import library of the vendor DLL `dll_name`, so that the tool builds
+# without any vendor file, from `calls_header`, our list of the SDK's calls
 # (readers/card/usb_sdk_calls.h, readers/fingerprint/fpm_sdk_calls.h), and links it through the
 # INTERFACE library `target`, whose property VENDOR_MODULE_DEFINITION then names the module
 # definition (.def) file it is made from: with dlltool for mingw-w64, with lib.exe for MSVC.

@@ -3,72 +3,39 @@
 # SPDX-License-Identifier: MIT
 
 # Each part may include its own headers and those of what it links, and no other header of the
-# project. A target declares its headers as a file set (`FILE_SET HEADERS`, PUBLIC or INTERFACE for
-# the ones its users may include, PRIVATE for its own); what a target may include then follows
-# from the links CMake already has, the way include directories propagate: its own headers, and
-# for each target it links, that target's interface headers and those of what it links publicly.
-# Every target's build checks the #include lines of its sources and of the project headers they
-# reach (cmake/check-includes.cmake): an include against the links fails the build at its file
-# and line.
+# project: ARCHITECTURE.md ("Targets") says how a target declares them; what it may include then
+# follows from the links CMake already has, the way include directories propagate. Every target's
+# build checks the #include lines of its sources and of the project headers they reach
+# (cmake/check-includes.cmake).
 
-# The target a link entry names, or "" for anything else (a library file, a linker flag, an
-# entry that does not pass usage requirements on).
-function(_include_boundaries_link_target entry result)
-  set(${result} "" PARENT_SCOPE)
-  if(entry MATCHES "^\\$<LINK_ONLY:" OR entry MATCHES "^::@" OR NOT TARGET "${entry}")
-    return()
-  endif()
-  get_target_property(aliased "${entry}" ALIASED_TARGET)
-  if(aliased)
-    set(entry "${aliased}")
-  endif()
-  get_target_property(imported "${entry}" IMPORTED)
-  if(NOT imported)
-    set(${result} "${entry}" PARENT_SCOPE)
-  endif()
-endfunction()
-
-# The files of the header sets `sets` of `target`, as absolute paths.
-function(_include_boundaries_files target sets result)
-  get_target_property(sets_names "${target}" ${sets})
-  get_target_property(folder "${target}" SOURCE_DIR)
-  set(files)
-  foreach(set_name IN LISTS sets_names)
-    get_target_property(set_files "${target}" HEADER_SET_${set_name})
-    foreach(file IN LISTS set_files)
-      get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${folder}")
-      list(APPEND files "${file}")
-    endforeach()
-  endforeach()
-  set(${result} "${files}" PARENT_SCOPE)
-endfunction()
-
-# What a user of `target` may include: its interface headers and, through its public links,
-# those of what it links. Kept once worked out.
-function(_include_boundaries_interface target result)
-  get_property(known GLOBAL PROPERTY _include_boundaries_interface_${target} SET)
-  if(NOT known)
-    _include_boundaries_files("${target}" INTERFACE_HEADER_SETS headers)
-    _include_boundaries_linked("${target}" INTERFACE_LINK_LIBRARIES linked_headers)
-    list(APPEND headers ${linked_headers})
-    list(REMOVE_DUPLICATES headers)
-    set_property(GLOBAL PROPERTY _include_boundaries_interface_${target} "${headers}")
-  endif()
-  get_property(headers GLOBAL PROPERTY _include_boundaries_interface_${target})
-  set(${result} "${headers}" PARENT_SCOPE)
-endfunction()
-
-# The interface headers of every target that the links `property` of `target` name.
-function(_include_boundaries_linked target property result)
-  get_target_property(links "${target}" ${property})
+# The files of the header sets `sets` of `target` (HEADER_SETS: its own; INTERFACE_HEADER_SETS:
+# its users') and what a user of each target its links `links` name may include: that target's
+# interface headers and, through its public links, those of what it links.
+function(_include_boundaries_visible target sets links result)
+  get_target_property(set_names "${target}" ${sets})
   set(headers)
-  foreach(entry IN LISTS links)
-    _include_boundaries_link_target("${entry}" linked)
-    if(linked)
-      _include_boundaries_interface("${linked}" linked_headers)
-      list(APPEND headers ${linked_headers})
+  foreach(set_name IN LISTS set_names)
+    get_target_property(files "${target}" HEADER_SET_${set_name})
+    list(APPEND headers ${files})
+  endforeach()
+  get_target_property(entries "${target}" ${links})
+  foreach(entry IN LISTS entries)
+    # Only the project's own targets: not a library file, a linker flag or an entry that does not
+    # pass usage requirements on ($<LINK_ONLY:...>, ::@ scope markers), nor an imported target.
+    if(NOT TARGET "${entry}")
+      continue()
+    endif()
+    get_target_property(aliased "${entry}" ALIASED_TARGET)
+    if(aliased)
+      set(entry "${aliased}")
+    endif()
+    get_target_property(imported "${entry}" IMPORTED)
+    if(NOT imported)
+      _include_boundaries_visible("${entry}" INTERFACE_HEADER_SETS INTERFACE_LINK_LIBRARIES more)
+      list(APPEND headers ${more})
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES headers)
   set(${result} "${headers}" PARENT_SCOPE)
 endfunction()
 
@@ -89,27 +56,27 @@ function(check_include_boundaries)
   set(checker "${PROJECT_SOURCE_DIR}/cmake/check-includes.cmake")
   _include_boundaries_targets("${PROJECT_SOURCE_DIR}" targets)
 
-  # Which target declares each header, for the messages; any header edit checks again.
-  set(owners)
+  # Every declared header, and in `owners` at the same place the first target that declares it,
+  # for the messages; any header edit checks again.
   set(all_headers)
+  set(owners)
   foreach(target IN LISTS targets)
-    get_target_property(type "${target}" TYPE)
-    if(type STREQUAL "UTILITY")
-      continue()
-    endif()
-    _include_boundaries_files("${target}" HEADER_SETS own)
-    _include_boundaries_files("${target}" INTERFACE_HEADER_SETS interface)
-    foreach(header IN LISTS own interface)
-      list(APPEND owners "${header}=${target}")
-      list(APPEND all_headers "${header}")
+    get_target_property(own "${target}" HEADER_SETS)
+    get_target_property(interface "${target}" INTERFACE_HEADER_SETS)
+    foreach(set_name IN LISTS own interface)
+      get_target_property(files "${target}" HEADER_SET_${set_name})
+      foreach(header IN LISTS files)
+        if(NOT header IN_LIST all_headers)
+          list(APPEND all_headers "${header}")
+          list(APPEND owners "${target}")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
-  list(REMOVE_DUPLICATES owners)
-  list(REMOVE_DUPLICATES all_headers)
 
   foreach(target IN LISTS targets)
     get_target_property(type "${target}" TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+    if(type MATCHES "^(INTERFACE_LIBRARY|UTILITY)$")
       continue()
     endif()
     get_target_property(folder "${target}" SOURCE_DIR)
@@ -125,11 +92,7 @@ function(check_include_boundaries)
       continue()
     endif()
 
-    _include_boundaries_files("${target}" HEADER_SETS allowed)
-    _include_boundaries_linked("${target}" LINK_LIBRARIES linked_headers)
-    list(APPEND allowed ${linked_headers})
-    list(REMOVE_DUPLICATES allowed)
-
+    _include_boundaries_visible("${target}" HEADER_SETS LINK_LIBRARIES allowed)
     set(rules "${rules_folder}/${target}.cmake")
     file(CONFIGURE OUTPUT "${rules}" CONTENT [[
 set(target "@target@")

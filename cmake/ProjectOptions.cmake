@@ -9,17 +9,12 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 if(MSVC)
-  target_compile_options(project_options INTERFACE /W4 /permissive- /utf-8)
-  if(ENROLMENT_READER_WERROR)
-    target_compile_options(project_options INTERFACE /WX)
-  endif()
+  target_compile_options(project_options INTERFACE
+    /W4 /permissive- /utf-8 $<$<BOOL:${ENROLMENT_READER_WERROR}>:/WX>)
 else()
   target_compile_options(project_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wcast-align -Wformat=2 -Wimplicit-fallthrough)
-  if(ENROLMENT_READER_WERROR)
-    target_compile_options(project_options INTERFACE -Werror)
-  endif()
+    -Wcast-align -Wformat=2 -Wimplicit-fallthrough $<$<BOOL:${ENROLMENT_READER_WERROR}>:-Werror>)
 endif()
 
 if(ENROLMENT_READER_SANITIZE)

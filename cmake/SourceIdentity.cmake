@@ -13,14 +13,12 @@
 #   include(SourceIdentity)          after project(): sets ENROLMENT_READER_COMMIT and
 #                                    ENROLMENT_READER_SOURCE_DATE_EPOCH
 #   cmake -P cmake/SourceIdentity.cmake
-#                                    prints version=, commit= and source_date_epoch= lines, and
-#                                    unknown_because= when the commit is unknown
+#                                    prints the lines source_version=, source_commit=,
+#                                    source_date_epoch= and source_unknown_because= (why the
+#                                    commit is unknown, or empty): scripts/lib/source-identity.sh
 
-get_filename_component(_identity_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-
-# Sets COMMIT_VAR and EPOCH_VAR for the tree at ROOT; when they cannot be told, "unknown", an
-# empty date and in WHY_VAR the reason.
-function(read_source_identity root commit_var epoch_var why_var)
+function(_source_identity)
+  cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH root)
   set(commit "")
   set(epoch "")
   set(why "")
@@ -67,41 +65,29 @@ function(read_source_identity root commit_var epoch_var why_var)
     set(commit "unknown")
     set(epoch "")
   endif()
-  set(${commit_var} "${commit}" PARENT_SCOPE)
-  set(${epoch_var} "${epoch}" PARENT_SCOPE)
-  set(${why_var} "${why}" PARENT_SCOPE)
+
+  if(CMAKE_SCRIPT_MODE_FILE)
+    # The version as project() in the top CMakeLists.txt declares it.
+    file(STRINGS "${root}/CMakeLists.txt" project REGEX "^project\\(enrolment-reader VERSION ")
+    if(NOT project MATCHES "VERSION ([0-9.]+)")
+      message(FATAL_ERROR "No project version in ${root}/CMakeLists.txt")
+    endif()
+    string(JOIN "\n" lines "source_version=${CMAKE_MATCH_1}" "source_commit=${commit}"
+                "source_date_epoch=${epoch}" "source_unknown_because=${why}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${lines}")
+    return()
+  endif()
+  set(ENROLMENT_READER_COMMIT "${commit}" PARENT_SCOPE)
+  set(ENROLMENT_READER_SOURCE_DATE_EPOCH "${epoch}" PARENT_SCOPE)
+  if(commit STREQUAL "unknown")
+    message(WARNING "Source identity unknown: ${why}. This build names its commit \"unknown\" "
+                    "(the Windows version resource's Commit too); scripts/release.sh refuses such a tree.")
+  else()
+    message(STATUS "Sources: commit ${commit}, date ${epoch}")
+  endif()
+  if(EXISTS "${identity_file}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${identity_file}")
+  endif()
 endfunction()
 
-read_source_identity("${_identity_root}" _identity_commit _identity_epoch _identity_why)
-
-if(CMAKE_SCRIPT_MODE_FILE)
-  # The version as project() in the top CMakeLists.txt declares it.
-  file(STRINGS "${_identity_root}/CMakeLists.txt" _identity_project REGEX "^project\\(enrolment-reader VERSION ")
-  if(NOT _identity_project MATCHES "VERSION ([0-9.]+)")
-    message(FATAL_ERROR "No project version in ${_identity_root}/CMakeLists.txt")
-  endif()
-  set(_identity_lines "version=${CMAKE_MATCH_1}" "commit=${_identity_commit}" "source_date_epoch=${_identity_epoch}")
-  if(NOT _identity_why STREQUAL "")
-    list(APPEND _identity_lines "unknown_because=${_identity_why}")
-  endif()
-  foreach(_line IN LISTS _identity_lines)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${_line}")
-  endforeach()
-  return()
-endif()
-
-set(ENROLMENT_READER_COMMIT "${_identity_commit}")
-set(ENROLMENT_READER_SOURCE_DATE_EPOCH "${_identity_epoch}")
-if(ENROLMENT_READER_COMMIT STREQUAL "unknown")
-  message(WARNING "Source identity unknown: ${_identity_why}. This build names its commit \"unknown\" "
-                  "(the Windows version resource's Commit too); scripts/release.sh refuses such a tree.")
-else()
-  message(STATUS "Sources: commit ${ENROLMENT_READER_COMMIT}, date ${ENROLMENT_READER_SOURCE_DATE_EPOCH}")
-endif()
-if(EXISTS "${_identity_root}/source-identity.txt")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_identity_root}/source-identity.txt")
-endif()
-unset(_identity_root)
-unset(_identity_commit)
-unset(_identity_epoch)
-unset(_identity_why)
+_source_identity()

@@ -7,8 +7,7 @@
 #   vendor::fpm_sdk  FPModule_SDK.dll by ordinal (libFPModule_SDK.so, by symbol, on ELF systems)
 # On ELF systems the tool links the simulator's libraries of the build tree; any library with
 # the same soname put first on LD_LIBRARY_PATH replaces them. On Windows it links import
-# libraries made from .def files that the build writes from our own lists of the SDKs' calls, so
-# no vendor file is needed to build.
+# libraries that the build makes (cmake/WindowsImportLibraries.cmake): no vendor file is needed.
 add_library(vendor_usb_sdk INTERFACE)
 add_library(vendor::usb_sdk ALIAS vendor_usb_sdk)
 add_library(vendor_fpm_sdk INTERFACE)

@@ -4,5 +4,4 @@
 
 # 32-bit Windows with Debian's mingw-w64 (posix thread model).
 set(MINGW_TRIPLE i686-w64-mingw32)
-set(MINGW_PROCESSOR i686)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -2,12 +2,12 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Shared part of the mingw-w64 toolchain files. The including file sets MINGW_TRIPLE and
-# MINGW_PROCESSOR. CMake reads a toolchain file several times (once per try_compile too),
+# Shared part of the mingw-w64 toolchain files. The including file sets MINGW_TRIPLE, whose first
+# part is the processor. CMake reads a toolchain file several times (once per try_compile too),
 # so everything here must be safe to repeat.
 
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR ${MINGW_PROCESSOR})
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${MINGW_TRIPLE}")
 
 # The -posix compilers have std::thread and std::mutex; the unsuffixed names follow whichever
 # thread model the alternatives system currently points at.
@@ -19,20 +19,10 @@ set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 # names (the static dependencies built by scripts/build-deps.sh). Those prefixes are
 # added as roots: in ONLY mode a prefix that is not itself a root would be searched beneath
 # /usr/${MINGW_TRIPLE} instead. Programs are host programs.
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
-foreach(_mingw_prefix IN LISTS CMAKE_PREFIX_PATH)
-  list(APPEND CMAKE_FIND_ROOT_PATH "${_mingw_prefix}")
-endforeach()
-if(DEFINED ENV{CMAKE_PREFIX_PATH})
-  string(REPLACE ":" ";" _mingw_env_prefixes "$ENV{CMAKE_PREFIX_PATH}")
-  foreach(_mingw_prefix IN LISTS _mingw_env_prefixes)
-    if(_mingw_prefix)
-      list(APPEND CMAKE_FIND_ROOT_PATH "${_mingw_prefix}")
-    endif()
-  endforeach()
-endif()
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE} ${CMAKE_PREFIX_PATH})
+string(REPLACE ":" ";" _mingw_env_prefixes "$ENV{CMAKE_PREFIX_PATH}")
+list(APPEND CMAKE_FIND_ROOT_PATH ${_mingw_env_prefixes})
 list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
-unset(_mingw_prefix)
 unset(_mingw_env_prefixes)
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -44,14 +34,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # them faster than the `wine` wrapper; ENROLMENT_READER_WINE64_LOADER names another, as for
 # tests/e2e/run-windows-suite.sh.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  set(_wine64_loader "$ENV{ENROLMENT_READER_WINE64_LOADER}")
-  if(NOT _wine64_loader)
-    set(_wine64_loader /usr/lib/wine/wine64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "$ENV{ENROLMENT_READER_WINE64_LOADER}")
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
   endif()
-  if(MINGW_PROCESSOR STREQUAL "x86_64" AND EXISTS "${_wine64_loader}")
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${_wine64_loader}")
-  else()
+  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" OR NOT EXISTS "${CMAKE_CROSSCOMPILING_EMULATOR}")
     set(CMAKE_CROSSCOMPILING_EMULATOR wine)
   endif()
-  unset(_wine64_loader)
 endif()

@@ -4,5 +4,4 @@
 
 # 64-bit Windows with Debian's mingw-w64 (posix thread model).
 set(MINGW_TRIPLE x86_64-w64-mingw32)
-set(MINGW_PROCESSOR x86_64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -27,7 +27,7 @@ def project_version():
     """The version as the build reads it."""
     output = subprocess.run(["cmake", "-P", os.path.join(ROOT, "cmake", "SourceIdentity.cmake")],
                             capture_output=True, text=True, check=True).stdout
-    return re.search(r"^version=(.+)$", output, re.M)[1]
+    return re.search(r"^source_version=(.+)$", output, re.M)[1]
 
 
 def read_changelog():

@@ -11,6 +11,7 @@ under faketime at the source date, the files it packs carry the source date, and
 that wixl draws at random is replaced."""
 import argparse
 import hashlib
+import itertools
 import os
 import re
 import shutil
@@ -110,11 +111,6 @@ def check_version(version):
                            f"in decimal, at most {'.'.join(map(str, VERSION_LIMITS))}")
 
 
-def file_identifier(path):
-    """The identifier of the file at path in the File table."""
-    return _identifier("F", path)
-
-
 def _identifier(kind, path):
     """A Windows Installer identifier (at most 72 letters, digits, "_" and ".") for the directory,
     component or file at path: readable in the installer's log, unique through the digest."""
@@ -123,35 +119,30 @@ def _identifier(kind, path):
 
 
 def render_files_fragment(files, arch):
-    """The wixl fragment of the relative paths files: one component per file, keyed by it, in
-    the directories of its path below INSTALLDIR."""
-    tree = {}
-    for path in files:
-        node = tree
-        for name in path.split("/")[:-1]:
-            node = node.setdefault(name + "/", {})
-        node[path.split("/")[-1]] = path
-    lines = []
-
-    def add(node, prefix, indent):
-        for name, child in node.items():
-            if isinstance(child, dict):
-                directory = prefix + name
-                lines.append(f"{indent}<Directory Id=\"{_identifier('D', directory)}\" Name={quoteattr(name[:-1])}>")
-                add(child, directory, indent + "  ")
-                lines.append(f"{indent}</Directory>")
+    """The wixl fragment of the relative paths files, sorted (as list_files gives them): one
+    component per file, keyed by it, in the directories of its path below INSTALLDIR."""
+    def entries(paths, prefix, indent):
+        # Sorted, the paths below one directory come together.
+        for name, group in itertools.groupby(paths, lambda path: path.split("/", 1)[0]):
+            group = list(group)
+            if "/" in group[0]:
+                directory = prefix + name + "/"
+                yield f"{indent}<Directory Id=\"{_identifier('D', directory)}\" Name={quoteattr(name)}>"
+                yield from entries([path.split("/", 1)[1] for path in group], directory, indent + "  ")
+                yield f"{indent}</Directory>"
             else:
-                lines.append(f"{indent}<Component Id=\"{_identifier('C', child)}\" "
-                             f"Guid=\"{component_code(arch, child)}\" Win64=\"{TARGETS[arch].win64}\">")
-                lines.append(f"{indent}  <File Id=\"{file_identifier(child)}\" Name={quoteattr(name)} "
-                             f"Source={quoteattr(child)} KeyPath=\"yes\"/>")
-                lines.append(f"{indent}</Component>")
+                path = prefix + name
+                yield (f"{indent}<Component Id=\"{_identifier('C', path)}\" "
+                       f"Guid=\"{component_code(arch, path)}\" Win64=\"{TARGETS[arch].win64}\">")
+                yield (f"{indent}  <File Id=\"{_identifier('F', path)}\" Name={quoteattr(name)} "
+                       f"Source={quoteattr(path)} KeyPath=\"yes\"/>")
+                yield f"{indent}</Component>"
 
-    add(tree, "", "      ")
     references = [f"      <ComponentRef Id=\"{_identifier('C', path)}\"/>" for path in files]
     return "\n".join(['<?xml version="1.0" encoding="utf-8"?>',
                       '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">',
-                      "  <Fragment>", '    <DirectoryRef Id="INSTALLDIR">', *lines, "    </DirectoryRef>",
+                      "  <Fragment>", '    <DirectoryRef Id="INSTALLDIR">', *entries(files, "", "      "),
+                      "    </DirectoryRef>",
                       '    <ComponentGroup Id="PackageFiles">', *references, "    </ComponentGroup>",
                       "  </Fragment>", "</Wix>", ""])
 
@@ -167,11 +158,9 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
     with tempfile.TemporaryDirectory(prefix="enrolment-reader-msi.") as work:
         # wixl packs each file with its time (its mode counts for nothing): copies with the source date.
         tree = os.path.join(work, "tree")
+        shutil.copytree(staging, tree, copy_function=shutil.copyfile)
         for path in files:
-            copy = os.path.join(tree, path)
-            os.makedirs(os.path.dirname(copy), exist_ok=True)
-            shutil.copyfile(os.path.join(staging, path), copy)
-            os.utime(copy, (source_date_epoch, source_date_epoch))
+            os.utime(os.path.join(tree, path), (source_date_epoch, source_date_epoch))
         fragment = os.path.join(work, "files.wxs")
         with open(fragment, "w", encoding="utf-8") as wxs:
             wxs.write(render_files_fragment(files, arch))
@@ -190,35 +179,32 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
         environment = _without_faketime(os.environ, TZ="UTC", LC_ALL="C.UTF-8")
         # Sources are found from the working folder: wixl takes no absolute path for them.
         _run(command + [WXS, fragment], cwd=tree, env=environment)
-        # wixl writes a random package code whatever the source says; the other fields as wixl
-        # wrote them.
-        _run(["msibuild", msi, "-s", f"{target.product_name} {version}", MANUFACTURER, f"{target.platform};1033",
-              defines["PackageCode"]], env=environment)
-        _make_secure(msi, "INSTALLDIR", environment)
+        queries = [_secure_query(msi, "INSTALLDIR", environment)]
         # wixl leaves every file unversioned, which Windows Installer then compares by the hash
         # in MsiFileHash: a versioned file carries its version there, and has no hash.
         for path in files:
             version_of_file = file_version(os.path.join(staging, path))
             if version_of_file is not None:
-                identifier = file_identifier(path)
-                _run(["msibuild", msi, "-q", f"UPDATE `File` SET `Version` = '{version_of_file}' "
-                      f"WHERE `File` = '{identifier}'", "-q",
-                      f"DELETE FROM `MsiFileHash` WHERE `File_` = '{identifier}'"], env=environment)
+                identifier = _identifier("F", path)
+                queries += [f"UPDATE `File` SET `Version` = '{version_of_file}' WHERE `File` = '{identifier}'",
+                            f"DELETE FROM `MsiFileHash` WHERE `File_` = '{identifier}'"]
+        # wixl writes a random package code whatever the source says; the other fields as wixl
+        # wrote them. msibuild's -s takes the rest of its command line: it comes last.
+        _run(["msibuild", msi, *[part for query in queries for part in ("-q", query)], "-s",
+              f"{target.product_name} {version}", MANUFACTURER, f"{target.platform};1033", defines["PackageCode"]],
+             env=environment)
         shutil.copyfile(msi, output)
 
 
-def _make_secure(msi, name, environment):
-    """Adds the public property name to those that Windows Installer passes from the command line
-    to its elevated part, as WiX's Secure="yes" (which wixl lacks) would."""
+def _secure_query(msi, name, environment):
+    """The query that adds the public property name to those that Windows Installer passes from
+    the command line to its elevated part, as WiX's Secure="yes" (which wixl lacks) would: to
+    SecureCustomProperties, where wixl lists those of MajorUpgrade."""
     exported = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True,
                               env=environment, check=True).stdout.replace("\r", "")
     rows = dict(line.split("\t", 1) for line in exported.splitlines()[3:])
-    if "SecureCustomProperties" in rows:
-        names = sorted(set(rows["SecureCustomProperties"].split(";")) | {name})
-        query = f"UPDATE `Property` SET `Value` = '{';'.join(names)}' WHERE `Property` = 'SecureCustomProperties'"
-    else:
-        query = f"INSERT INTO `Property` (`Property`, `Value`) VALUES ('SecureCustomProperties', '{name}')"
-    _run(["msibuild", msi, "-q", query], env=environment)
+    names = sorted(set(rows["SecureCustomProperties"].split(";")) | {name})
+    return f"UPDATE `Property` SET `Value` = '{';'.join(names)}' WHERE `Property` = 'SecureCustomProperties'"
 
 
 def _without_faketime(environment, **settings):

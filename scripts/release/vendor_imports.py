@@ -39,9 +39,6 @@ def version_numbers(path):
     """{"FileVersion": (a, b, c, d), "ProductVersion": (a, b, c, d)} of the fixed part of the
     version resource of the Windows image at `path`; None for another file, or an image without
     one."""
-    with open(path, "rb") as file:
-        if file.read(2) != b"MZ":
-            return None
     import pefile  # Debian's python3-pefile, for /usr/bin/python3
 
     try:

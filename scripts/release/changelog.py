@@ -8,17 +8,13 @@
 "Unreleased", and the MSI codes each version's section publishes. As a command it checks that
 the changelog holds its format and has a section for the version being released that publishes
 the ProductCodes of that version's MSIs; otherwise it says what is missing and exits with 1."""
-import os
 import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from make_msi import TARGETS, product_code  # noqa: E402
+from make_msi import TARGETS, VERSION, product_code
 
 UNRELEASED = "Unreleased"
 HEADING = re.compile(r"## \[(?P<name>[^\]]+)\](?: - (?P<date>\d{4}-\d{2}-\d{2}))?(?P<yanked> \[YANKED\])?")
-VERSION = re.compile(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)")
 CHANGE_TYPES = ("Added", "Changed", "Deprecated", "Removed", "Fixed", "Security")
 # A row of a section's table of MSI codes: | `product name` (target) | `{ProductCode}` | `{UpgradeCode}` |
 CODES_ROW = re.compile(r"\| `(?P<product>[^`]+)` \((?P<arch>[^)]+)\) \| `(?P<product_code>\{[0-9A-F-]{36}\})` "

@@ -23,7 +23,6 @@ import uuid
 from collections import namedtuple
 from xml.sax.saxutils import quoteattr
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
 
 from archives import list_files  # noqa: E402
@@ -54,7 +53,9 @@ FOLDER_KEY = r"Software\enrolment-reader"
 FOLDER_VALUE = "InstallDir"
 # Every other code is a name-based UUID in this namespace.
 NAMESPACE = uuid.UUID("85EC47D5-6749-493C-AFFF-B919C9D0DD1C")
-# Windows Installer's ProductVersion: major.minor.build, at most 255.255.65535.
+# The project's version: MAJOR.MINOR.PATCH in decimal. Windows Installer's ProductVersion is
+# major.minor.build, at most 255.255.65535.
+VERSION = re.compile(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)")
 VERSION_LIMITS = (255, 255, 65535)
 
 
@@ -104,9 +105,8 @@ def file_version(path):
 
 
 def check_version(version):
-    parts = version.split(".")
-    if len(parts) != 3 or not all(re.fullmatch(r"0|[1-9][0-9]*", part) for part in parts) \
-            or any(int(part) > limit for part, limit in zip(parts, VERSION_LIMITS)):
+    numbers = VERSION.fullmatch(version)
+    if not numbers or any(int(part) > limit for part, limit in zip(numbers.groups(), VERSION_LIMITS)):
         raise UnfitVersion(f"version {version!r} cannot be an MSI ProductVersion, which is major.minor.build "
                            f"in decimal, at most {'.'.join(map(str, VERSION_LIMITS))}")
 
@@ -235,10 +235,8 @@ def main():
     parser.add_argument("--commit", required=True)
     parser.add_argument("--source-date-epoch", type=int, required=True)
     parser.add_argument("--output", required=True, help="the MSI file to write")
-    arguments = parser.parse_args()
     try:
-        write_msi(arguments.staging, arguments.output, arguments.arch, arguments.version, arguments.commit,
-                  arguments.source_date_epoch)
+        write_msi(**vars(parser.parse_args()))
     except MsiError as error:
         print(f"make_msi: {error}", file=sys.stderr)
         return 1

@@ -13,6 +13,7 @@ import argparse
 import hashlib
 import itertools
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -87,8 +88,7 @@ def content_digest(staging, files):
     """The SHA-256 of the names and contents of the files below staging."""
     digest = hashlib.sha256()
     for path in files:
-        with open(os.path.join(staging, path), "rb") as file:
-            digest.update(f"{hashlib.sha256(file.read()).hexdigest()}  {path}\n".encode())
+        digest.update(f"{hashlib.sha256(pathlib.Path(staging, path).read_bytes()).hexdigest()}  {path}\n".encode())
     return digest.hexdigest()
 
 
@@ -162,8 +162,7 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
         for path in files:
             os.utime(os.path.join(tree, path), (source_date_epoch, source_date_epoch))
         fragment = os.path.join(work, "files.wxs")
-        with open(fragment, "w", encoding="utf-8") as wxs:
-            wxs.write(render_files_fragment(files, arch))
+        pathlib.Path(fragment).write_text(render_files_fragment(files, arch), encoding="utf-8")
         msi = os.path.join(work, "package.msi")
         defines = {"ProductName": target.product_name, "Version": version, "Commit": commit,
                    "ProductCode": product_code(arch, version),

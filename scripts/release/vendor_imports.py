@@ -7,10 +7,9 @@ table of a Windows executable or DLL, the NEEDED entries of an ELF file. The ven
 are bound at load time and never part of a package: the user installs them."""
 import dataclasses
 import subprocess
-from dataclasses import dataclass
 
 
-@dataclass(frozen=True)
+@dataclasses.dataclass(frozen=True)
 class VendorLibrary:
     name: str  # as the SBOM names the package
     file_names: tuple  # the file a binary imports, on each system

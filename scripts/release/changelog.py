@@ -8,17 +8,13 @@
 "Unreleased", and the MSI codes each version's section publishes. As a command it checks that
 the changelog holds its format and has a section for the version being released that publishes
 the ProductCodes of that version's MSIs; otherwise it says what is missing and exits with 1."""
-import os
 import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from make_msi import TARGETS, product_code  # noqa: E402
+from make_msi import TARGETS, VERSION, product_code
 
 UNRELEASED = "Unreleased"
 HEADING = re.compile(r"## \[(?P<name>[^\]]+)\](?: - (?P<date>\d{4}-\d{2}-\d{2}))?(?P<yanked> \[YANKED\])?")
-VERSION = re.compile(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)")
 CHANGE_TYPES = ("Added", "Changed", "Deprecated", "Removed", "Fixed", "Security")
 # A row of a section's table of MSI codes: | `product name` (target) | `{ProductCode}` | `{UpgradeCode}` |
 CODES_ROW = re.compile(r"\| `(?P<product>[^`]+)` \((?P<arch>[^)]+)\) \| `(?P<product_code>\{[0-9A-F-]{36}\})` "
@@ -55,16 +51,12 @@ def sections(text):
             raise ChangelogError(f"line {number}: {line!r} is none of the kinds of change: {', '.join(CHANGE_TYPES)}")
         elif name is not None:
             found[name].append(line)
-    versions = [_numbers(name) for name in found if name != UNRELEASED]
+    versions = [tuple(map(int, name.split("."))) for name in found if name != UNRELEASED]
     if versions != sorted(versions, reverse=True):
         raise ChangelogError("the versions are not in order, the newest first")
     if UNRELEASED not in found:
         raise ChangelogError(f"there is no \"## [{UNRELEASED}]\" section")
     return {name: "\n".join(body) for name, body in found.items()}
-
-
-def _numbers(version):
-    return tuple(int(part) for part in version.split("."))
 
 
 def published_codes(section):
@@ -74,19 +66,14 @@ def published_codes(section):
             for row in (CODES_ROW.fullmatch(line.strip()) for line in section.splitlines()) if row}
 
 
-def expected_codes(version):
-    """What published_codes must give for the version's MSIs."""
-    return {arch: (target.product_name, product_code(arch, version), target.upgrade_code)
-            for arch, target in TARGETS.items()}
-
-
 def check_release(text, version):
     """Raises ChangelogError unless the changelog text can go with a release of version."""
     found = sections(text)
     if version not in found:
         raise ChangelogError(f"there is no section for version {version}: add \"## [{version}] - YYYY-MM-DD\" "
                              f"with its changes (those under \"{UNRELEASED}\" that it releases)")
-    want = expected_codes(version)
+    want = {arch: (target.product_name, product_code(arch, version), target.upgrade_code)
+            for arch, target in TARGETS.items()}
     if published_codes(found[version]) != want:
         rows = "\n".join(f"| `{name}` ({arch}) | `{code}` | `{upgrade}` |"
                          for arch, (name, code, upgrade) in want.items())

@@ -11,7 +11,9 @@ under faketime at the source date, the files it packs carry the source date, and
 that wixl draws at random is replaced."""
 import argparse
 import hashlib
+import itertools
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -22,7 +24,6 @@ import uuid
 from collections import namedtuple
 from xml.sax.saxutils import quoteattr
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
 
 from archives import list_files  # noqa: E402
@@ -53,7 +54,9 @@ FOLDER_KEY = r"Software\enrolment-reader"
 FOLDER_VALUE = "InstallDir"
 # Every other code is a name-based UUID in this namespace.
 NAMESPACE = uuid.UUID("85EC47D5-6749-493C-AFFF-B919C9D0DD1C")
-# Windows Installer's ProductVersion: major.minor.build, at most 255.255.65535.
+# The project's version: MAJOR.MINOR.PATCH in decimal. Windows Installer's ProductVersion is
+# major.minor.build, at most 255.255.65535.
+VERSION = re.compile(r"(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)")
 VERSION_LIMITS = (255, 255, 65535)
 
 
@@ -85,8 +88,7 @@ def content_digest(staging, files):
     """The SHA-256 of the names and contents of the files below staging."""
     digest = hashlib.sha256()
     for path in files:
-        with open(os.path.join(staging, path), "rb") as file:
-            digest.update(f"{hashlib.sha256(file.read()).hexdigest()}  {path}\n".encode())
+        digest.update(f"{hashlib.sha256(pathlib.Path(staging, path).read_bytes()).hexdigest()}  {path}\n".encode())
     return digest.hexdigest()
 
 
@@ -103,16 +105,10 @@ def file_version(path):
 
 
 def check_version(version):
-    parts = version.split(".")
-    if len(parts) != 3 or not all(re.fullmatch(r"0|[1-9][0-9]*", part) for part in parts) \
-            or any(int(part) > limit for part, limit in zip(parts, VERSION_LIMITS)):
+    numbers = VERSION.fullmatch(version)
+    if not numbers or any(int(part) > limit for part, limit in zip(numbers.groups(), VERSION_LIMITS)):
         raise UnfitVersion(f"version {version!r} cannot be an MSI ProductVersion, which is major.minor.build "
                            f"in decimal, at most {'.'.join(map(str, VERSION_LIMITS))}")
-
-
-def file_identifier(path):
-    """The identifier of the file at path in the File table."""
-    return _identifier("F", path)
 
 
 def _identifier(kind, path):
@@ -123,35 +119,30 @@ def _identifier(kind, path):
 
 
 def render_files_fragment(files, arch):
-    """The wixl fragment of the relative paths files: one component per file, keyed by it, in
-    the directories of its path below INSTALLDIR."""
-    tree = {}
-    for path in files:
-        node = tree
-        for name in path.split("/")[:-1]:
-            node = node.setdefault(name + "/", {})
-        node[path.split("/")[-1]] = path
-    lines = []
-
-    def add(node, prefix, indent):
-        for name, child in node.items():
-            if isinstance(child, dict):
-                directory = prefix + name
-                lines.append(f"{indent}<Directory Id=\"{_identifier('D', directory)}\" Name={quoteattr(name[:-1])}>")
-                add(child, directory, indent + "  ")
-                lines.append(f"{indent}</Directory>")
+    """The wixl fragment of the relative paths files, sorted (as list_files gives them): one
+    component per file, keyed by it, in the directories of its path below INSTALLDIR."""
+    def entries(paths, prefix, indent):
+        # Sorted, the paths below one directory come together.
+        for name, group in itertools.groupby(paths, lambda path: path.split("/", 1)[0]):
+            group = list(group)
+            if "/" in group[0]:
+                directory = prefix + name + "/"
+                yield f"{indent}<Directory Id=\"{_identifier('D', directory)}\" Name={quoteattr(name)}>"
+                yield from entries([path.split("/", 1)[1] for path in group], directory, indent + "  ")
+                yield f"{indent}</Directory>"
             else:
-                lines.append(f"{indent}<Component Id=\"{_identifier('C', child)}\" "
-                             f"Guid=\"{component_code(arch, child)}\" Win64=\"{TARGETS[arch].win64}\">")
-                lines.append(f"{indent}  <File Id=\"{file_identifier(child)}\" Name={quoteattr(name)} "
-                             f"Source={quoteattr(child)} KeyPath=\"yes\"/>")
-                lines.append(f"{indent}</Component>")
+                path = prefix + name
+                yield (f"{indent}<Component Id=\"{_identifier('C', path)}\" "
+                       f"Guid=\"{component_code(arch, path)}\" Win64=\"{TARGETS[arch].win64}\">")
+                yield (f"{indent}  <File Id=\"{_identifier('F', path)}\" Name={quoteattr(name)} "
+                       f"Source={quoteattr(path)} KeyPath=\"yes\"/>")
+                yield f"{indent}</Component>"
 
-    add(tree, "", "      ")
     references = [f"      <ComponentRef Id=\"{_identifier('C', path)}\"/>" for path in files]
     return "\n".join(['<?xml version="1.0" encoding="utf-8"?>',
                       '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">',
-                      "  <Fragment>", '    <DirectoryRef Id="INSTALLDIR">', *lines, "    </DirectoryRef>",
+                      "  <Fragment>", '    <DirectoryRef Id="INSTALLDIR">', *entries(files, "", "      "),
+                      "    </DirectoryRef>",
                       '    <ComponentGroup Id="PackageFiles">', *references, "    </ComponentGroup>",
                       "  </Fragment>", "</Wix>", ""])
 
@@ -167,14 +158,11 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
     with tempfile.TemporaryDirectory(prefix="enrolment-reader-msi.") as work:
         # wixl packs each file with its time (its mode counts for nothing): copies with the source date.
         tree = os.path.join(work, "tree")
+        shutil.copytree(staging, tree, copy_function=shutil.copyfile)
         for path in files:
-            copy = os.path.join(tree, path)
-            os.makedirs(os.path.dirname(copy), exist_ok=True)
-            shutil.copyfile(os.path.join(staging, path), copy)
-            os.utime(copy, (source_date_epoch, source_date_epoch))
+            os.utime(os.path.join(tree, path), (source_date_epoch, source_date_epoch))
         fragment = os.path.join(work, "files.wxs")
-        with open(fragment, "w", encoding="utf-8") as wxs:
-            wxs.write(render_files_fragment(files, arch))
+        pathlib.Path(fragment).write_text(render_files_fragment(files, arch), encoding="utf-8")
         msi = os.path.join(work, "package.msi")
         defines = {"ProductName": target.product_name, "Version": version, "Commit": commit,
                    "ProductCode": product_code(arch, version),
@@ -190,35 +178,32 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
         environment = _without_faketime(os.environ, TZ="UTC", LC_ALL="C.UTF-8")
         # Sources are found from the working folder: wixl takes no absolute path for them.
         _run(command + [WXS, fragment], cwd=tree, env=environment)
-        # wixl writes a random package code whatever the source says; the other fields as wixl
-        # wrote them.
-        _run(["msibuild", msi, "-s", f"{target.product_name} {version}", MANUFACTURER, f"{target.platform};1033",
-              defines["PackageCode"]], env=environment)
-        _make_secure(msi, "INSTALLDIR", environment)
+        queries = [_secure_query(msi, "INSTALLDIR", environment)]
         # wixl leaves every file unversioned, which Windows Installer then compares by the hash
         # in MsiFileHash: a versioned file carries its version there, and has no hash.
         for path in files:
             version_of_file = file_version(os.path.join(staging, path))
             if version_of_file is not None:
-                identifier = file_identifier(path)
-                _run(["msibuild", msi, "-q", f"UPDATE `File` SET `Version` = '{version_of_file}' "
-                      f"WHERE `File` = '{identifier}'", "-q",
-                      f"DELETE FROM `MsiFileHash` WHERE `File_` = '{identifier}'"], env=environment)
+                identifier = _identifier("F", path)
+                queries += [f"UPDATE `File` SET `Version` = '{version_of_file}' WHERE `File` = '{identifier}'",
+                            f"DELETE FROM `MsiFileHash` WHERE `File_` = '{identifier}'"]
+        # wixl writes a random package code whatever the source says; the other fields as wixl
+        # wrote them. msibuild's -s takes the rest of its command line: it comes last.
+        _run(["msibuild", msi, *[part for query in queries for part in ("-q", query)], "-s",
+              f"{target.product_name} {version}", MANUFACTURER, f"{target.platform};1033", defines["PackageCode"]],
+             env=environment)
         shutil.copyfile(msi, output)
 
 
-def _make_secure(msi, name, environment):
-    """Adds the public property name to those that Windows Installer passes from the command line
-    to its elevated part, as WiX's Secure="yes" (which wixl lacks) would."""
+def _secure_query(msi, name, environment):
+    """The query that adds the public property name to those that Windows Installer passes from
+    the command line to its elevated part, as WiX's Secure="yes" (which wixl lacks) would: to
+    SecureCustomProperties, where wixl lists those of MajorUpgrade."""
     exported = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True,
                               env=environment, check=True).stdout.replace("\r", "")
     rows = dict(line.split("\t", 1) for line in exported.splitlines()[3:])
-    if "SecureCustomProperties" in rows:
-        names = sorted(set(rows["SecureCustomProperties"].split(";")) | {name})
-        query = f"UPDATE `Property` SET `Value` = '{';'.join(names)}' WHERE `Property` = 'SecureCustomProperties'"
-    else:
-        query = f"INSERT INTO `Property` (`Property`, `Value`) VALUES ('SecureCustomProperties', '{name}')"
-    _run(["msibuild", msi, "-q", query], env=environment)
+    names = sorted(set(rows["SecureCustomProperties"].split(";")) | {name})
+    return f"UPDATE `Property` SET `Value` = '{';'.join(names)}' WHERE `Property` = 'SecureCustomProperties'"
 
 
 def _without_faketime(environment, **settings):
@@ -249,10 +234,8 @@ def main():
     parser.add_argument("--commit", required=True)
     parser.add_argument("--source-date-epoch", type=int, required=True)
     parser.add_argument("--output", required=True, help="the MSI file to write")
-    arguments = parser.parse_args()
     try:
-        write_msi(arguments.staging, arguments.output, arguments.arch, arguments.version, arguments.commit,
-                  arguments.source_date_epoch)
+        write_msi(**vars(parser.parse_args()))
     except MsiError as error:
         print(f"make_msi: {error}", file=sys.stderr)
         return 1

@@ -12,19 +12,17 @@
 #   scripts/release/sign-checksums.sh DIST_DIR
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 DIST_DIR" >&2; exit 2; }
+die() { echo "sign-checksums: $*" >&2; exit 1; }
 sums=$1/SHA256SUMS
-[ -f "$sums" ] || { echo "sign-checksums: $sums does not exist" >&2; exit 1; }
+[ -f "$sums" ] || die "$sums does not exist"
 rm -f "$sums.asc"
 key=${ENROLMENT_READER_SIGNING_KEY:-}
 if [ -z "$key" ]; then
   echo "SHA256SUMS is not signed: no signing key configured (ENROLMENT_READER_SIGNING_KEY)" >&2
   exit 0
 fi
-command -v gpg >/dev/null || { echo "sign-checksums: gpg is missing (Debian's gnupg)" >&2; exit 1; }
+command -v gpg >/dev/null || die "gpg is missing (Debian's gnupg)"
 gpg --batch --yes --local-user "$key" --armor --detach-sign --output "$sums.asc" "$sums"
-if ! gpg --batch --verify "$sums.asc" "$sums" 2>/dev/null; then
-  rm -f "$sums.asc"
-  echo "sign-checksums: the signature made with $key does not verify" >&2
-  exit 1
-fi
+gpg --batch --verify "$sums.asc" "$sums" 2>/dev/null \
+  || { rm -f "$sums.asc"; die "the signature made with $key does not verify"; }
 echo "SHA256SUMS signed with $key: SHA256SUMS.asc" >&2

@@ -7,10 +7,9 @@ table of a Windows executable or DLL, the NEEDED entries of an ELF file. The ven
 are bound at load time and never part of a package: the user installs them."""
 import dataclasses
 import subprocess
-from dataclasses import dataclass
 
 
-@dataclass(frozen=True)
+@dataclasses.dataclass(frozen=True)
 class VendorLibrary:
     name: str  # as the SBOM names the package
     file_names: tuple  # the file a binary imports, on each system
@@ -39,9 +38,6 @@ def version_numbers(path):
     """{"FileVersion": (a, b, c, d), "ProductVersion": (a, b, c, d)} of the fixed part of the
     version resource of the Windows image at `path`; None for another file, or an image without
     one."""
-    with open(path, "rb") as file:
-        if file.read(2) != b"MZ":
-            return None
     import pefile  # Debian's python3-pefile, for /usr/bin/python3
 
     try:

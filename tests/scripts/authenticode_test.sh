@@ -145,7 +145,7 @@ for target in "${targets[@]}"; do
   stamped=$(copy_of "${unsigned[$target]}" "stamped/$target")
   before=$(date +%s)
   ENROLMENT_READER_AUTHENTICODE_TEST_TSA=$work/tsa/tsa.pem check_run "$target: signs with a time stamp" 0 sign "$stamped"
-  check_contains "$target: says who stamped it" "$CHECK_OUTPUT" "time-stamped by the test authority .*/tsa\.pem$"
+  check_contains "$target: says who stamped it" "$CHECK_OUTPUT" "time-stamped by the test authority [^ ]*/tsa\.pem$"
   check_run "$target: the time stamp verifies with the authority's root" 0 stamp_verifies "$stamped" "$work/tsa/tsa-ca.pem"
   stamp_time=$(stamped_time "$CHECK_OUTPUT")
   check "$target: stamped at the present time" \

@@ -33,10 +33,7 @@ REPO=$(cd "$(dirname "$SCRIPT")/.." && pwd -P)
 TRIPLES=$(targets_table | awk '{ print $2 }' | paste -sd' ') || die "the targets of CMakePresets.json cannot be read"
 [ $# -eq 1 ] || die "usage: $0 TRIPLE (one of: $TRIPLES)"
 TARGET=$1
-case " $TRIPLES " in
-  *" $TARGET "*) ;;
-  *) die "unknown target '$TARGET' (expected one of: $TRIPLES)" ;;
-esac
+[[ " $TRIPLES " == *" $TARGET "* ]] || die "unknown target '$TARGET' (expected one of: $TRIPLES)"
 SYSTEM=$(target_system "$TARGET")
 ARCH=$(target_arch "$TARGET")
 case "$ARCH" in
@@ -217,8 +214,7 @@ verify_source() {  # .dsc sha256
     || die "$(basename "$dsc") has the SHA-256 $actual, but $PINS_FILE pins $pinned: not the pinned source"
   checksums=$(debian_sources dsc-checksums "$dsc")
   [ -n "$checksums" ] || die "$(basename "$dsc") lists no SHA-256 checksums"
-  mismatches=$( { (cd "$(dirname "$dsc")" && sha256sum --strict -c - 2>&1) || true; } <<<"$checksums" \
-    | grep -v ': OK$' || true)
+  mismatches=$(cd "$(dirname "$dsc")" && { sha256sum --strict --quiet -c - 2>&1 || true; } <<<"$checksums")
   [ -z "$mismatches" ] || die "files of $(basename "$dsc") that are missing or differ from its checksums: ${mismatches//$'\n'/; }"
 }
 download_source() {  # name version dsc -> its files in $WORK/dl
@@ -242,10 +238,8 @@ download_source() {  # name version dsc -> its files in $WORK/dl
   fi
   known=$(apt-cache showsrc --only-source "$name" 2>/dev/null | debian_sources source-dscs | cut -d' ' -f1 | sort -u | tr '\n' ' ')
   [ -n "$known" ] || die "$name $version cannot be had: apt knows no source package $name (no deb-src entry: run scripts/install-deps.sh --release). Or build from a release's third-party source archive: ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE"
-  case " $known" in
-    *" $version "*) ;;
-    *) die "$name $version, which $PINS_FILE pins, cannot be had: apt knows only $known(after apt-get update). Build from the third-party source archive of a release with these pins (ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE), or pin what apt has (scripts/update-pins.sh)" ;;
-  esac
+  [[ " $known" == *" $version "* ]] \
+    || die "$name $version, which $PINS_FILE pins, cannot be had: apt knows only $known(after apt-get update). Build from the third-party source archive of a release with these pins (ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE), or pin what apt has (scripts/update-pins.sh)"
   # apt drops privileges to _apt for downloads; let it write here.
   chmod 755 "$WORK"
   if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
@@ -338,10 +332,9 @@ component_end boost1.74 "$BOOST_VER"
   --cxxflags="$(recorded "${CFLAGS_LIST[@]}")" "${RECORD_OPTIONS[@]}" || die "recording the dependency prefix failed"
 # The build log stays beside the prefix: it names the temporary folders.
 gzip -9nc "$LOG" >"$STAGING/build.log.gz"
-printf 'target=%s key=%s\n%s\n' "$TARGET" "$KEY" "$VERSIONS" >"$DEST/.complete.tmp"
-mv "$DEST/.complete.tmp" "$DEST/.complete"
+printf 'target=%s key=%s\n%s\n' "$TARGET" "$KEY" "$VERSIONS" >"$DEST/.complete"
 # A prefix without its stamp (left by hand or by an older script) is rebuilt.
-if [ -e "$PREFIX" ]; then rm -rf "$PREFIX"; fi
+rm -rf "$PREFIX"
 mv -f "$STAGING/build.log.gz" "$CACHE/$TARGET-$KEY.build.log.gz"
 mv -T "$DEST" "$PREFIX"
 log "done in $((SECONDS - start)) s: $PREFIX"

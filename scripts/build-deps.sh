@@ -4,59 +4,14 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Builds the static dependencies (jsoncpp, Boost.Program_options) for one target from
-# Debian's source packages, into a cached prefix outside the source tree:
+# Builds the static dependencies (jsoncpp, Boost.Program_options) for one target from the
+# Debian sources that scripts/pinned-sources.txt pins, into a cached prefix outside the source tree:
 #
 #   prefix=$(scripts/build-deps.sh TARGET | tail -n1)
 #
-# TARGET: the GNU triple of a release target as CMakePresets.json names it (scripts/lib/targets.sh):
-# i686-w64-mingw32 or x86_64-w64-mingw32 (the Windows builds, cross-compiled with mingw-w64) or
-# x86_64-linux-gnu (the Linux release binary). The prefix path is the last line of
-# standard output; progress goes to standard error.
-#
-# Sources: exactly the versions that scripts/pinned-sources.txt names, each .dsc only with the
-# SHA-256 given there and each file it lists only with the .dsc's own SHA-256; anything else
-# stops the build. They come through apt's deb-src entry, or, when
-# ENROLMENT_READER_THIRD_PARTY_SOURCE names a release's third-party source archive (or the folder
-# it unpacks into), from that archive alone, without apt.
-#
-# A prefix is keyed by the target, the source package versions, the versions of the compiler and
-# of b2 and the contents of this script and of the toolchain files, so a change of any of them
-# builds a new one; an existing complete prefix is reused
-# without any work. Cache root: $ENROLMENT_READER_DEPS_CACHE, else
-# ${XDG_CACHE_HOME:-$HOME/.cache}/enrolment-reader/deps; concurrent callers wait on a lock.
-# The Windows targets need scripts/install-windows-toolchain.sh to have run (compilers, deb-src
-# entry).
-#
-# Reproducibility: everything is installed for the fixed prefix /opt/enrolment-reader-deps/TARGET
-# through DESTDIR and then moved into the cache, and everything is
-# compiled with -ffile-prefix-map from the temporary build folder to /usr/src/enrolment-reader-deps,
-# so no path of the cache or of the build reaches an archive: two caches anywhere hold the same bytes.
-# The CMake package files find everything relative to themselves, so the prefix may lie anywhere.
-#
-# A consumer configures with -DCMAKE_PREFIX_PATH=<prefix> (plus, for Windows,
-# -DCMAKE_TOOLCHAIN_FILE=<repo>/cmake/toolchains/<TARGET>.cmake) and then uses
-# find_package(jsoncpp CONFIG) and find_package(Boost 1.74 COMPONENTS program_options).
-# jsoncpp's targets: jsoncpp_static, and JsonCpp::JsonCpp (as with Debian's shared libjsoncpp-dev).
-#
-# Dependency prefixes. Besides the installed libraries, headers and CMake packages, a prefix holds
-# share/enrolment-reader-deps/, which describes what went into it:
-#   components.json   (written and read by scripts/release/dependency_record.py)
-#                     {"format": 1, "target", "install_prefix", "toolchain": {"compiler",
-#                     "compiler_package", "compiler_version", "cflags", "cxxflags"}, "components": [...]}
-#                     with one entry per Debian source package built:
-#                       "source_package", "version" (exact Debian version), "upstream_version",
-#                       "source_files" (as fetched: .dsc, .orig.tar.*, .debian.tar.*; paths
-#                       relative to the prefix), "build_commands" (every command line as run:
-#                       jsoncpp's CMake configure, build and install, Boost's b2 configuration
-#                       and b2 run, which compiles, archives and installs; the temporary folders
-#                       written as <source>, <build>, <work> and <destdir>), "archives" and "objects" (the static
-#                       archives and object files it installed, relative to the prefix),
-#                       "copyright" (its debian/copyright, relative to the prefix).
-#   sources/          the source package files as apt fetched them.
-#   copyright/<source-package>   the debian/copyright of each source package.
-# Nothing in there names the cache or the build folders, and it is the same for every cache.
-# The same pinned sources give the same prefix, whether they came through apt or the archive.
+# TARGET: the GNU triple of a release target. Sources through apt's deb-src entry, or from the
+# release's third-party source archive that ENROLMENT_READER_THIRD_PARTY_SOURCE names. The cache,
+# its key, what a prefix holds and how a consumer uses it: docs/releasing.md, "Dependency prefixes".
 set -euo pipefail
 export LC_ALL=C.UTF-8 TZ=UTC
 
@@ -78,10 +33,7 @@ REPO=$(cd "$(dirname "$SCRIPT")/.." && pwd -P)
 TRIPLES=$(targets_table | awk '{ print $2 }' | paste -sd' ') || die "the targets of CMakePresets.json cannot be read"
 [ $# -eq 1 ] || die "usage: $0 TRIPLE (one of: $TRIPLES)"
 TARGET=$1
-case " $TRIPLES " in
-  *" $TARGET "*) ;;
-  *) die "unknown target '$TARGET' (expected one of: $TRIPLES)" ;;
-esac
+[[ " $TRIPLES " == *" $TARGET "* ]] || die "unknown target '$TARGET' (expected one of: $TRIPLES)"
 SYSTEM=$(target_system "$TARGET")
 ARCH=$(target_arch "$TARGET")
 case "$ARCH" in
@@ -110,6 +62,7 @@ if [ "$SYSTEM" = windows ]; then
   HARDENING=()
   # The Windows executable's size is part of what it costs to ship: optimised for size.
   OPTIMIZE=-Os
+  CMAKE_OPTIMIZE=(-DCMAKE_C_FLAGS_RELEASE="-Os -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG")
 else
   CXX=g++
   AR="ar"
@@ -119,6 +72,7 @@ else
   # Debian's own hardening of these packages; position-independent for a PIE executable.
   HARDENING=(-fPIC -fstack-protector-strong -D_FORTIFY_SOURCE=2)
   OPTIMIZE=-O2
+  CMAKE_OPTIMIZE=()
 fi
 # Each function and data item in a section of its own, for the executable's --gc-sections.
 SECTIONS=(-ffunction-sections -fdata-sections)
@@ -143,10 +97,11 @@ fi
 JSONCPP_VER=$(src_version libjsoncpp)
 BOOST_VER=$(src_version boost1.74)
 
+VERSIONS="libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER
+compiler=$COMPILER_VER b2=$B2_VER"
 KEY=$( {
   echo "target=$TARGET"
-  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER"
-  echo "compiler=$COMPILER_VER b2=$B2_VER"
+  echo "$VERSIONS"
   sha256sum "${KEY_FILES[@]}" | cut -d' ' -f1
 } | sha256sum | cut -c1-12)
 
@@ -156,20 +111,17 @@ CACHE=$(cd "$CACHE" && pwd -P)
 PREFIX=$CACHE/$TARGET-$KEY
 STAMP=$PREFIX/.complete
 
-if [ -f "$STAMP" ]; then
-  log "reusing $PREFIX"
+reuse_complete_prefix() {  # note
+  [ -f "$STAMP" ] || return 0
+  log "reusing $PREFIX$1"
   echo "$PREFIX" >&3
   exit 0
-fi
-
+}
+reuse_complete_prefix ""
 # One build per key at a time; a second caller waits and then reuses the result.
 exec 9>"$CACHE/.$TARGET-$KEY.lock"
 flock 9
-if [ -f "$STAMP" ]; then
-  log "reusing $PREFIX (built meanwhile)"
-  echo "$PREFIX" >&3
-  exit 0
-fi
+reuse_complete_prefix " (built meanwhile)"
 
 JOBS=$(nproc)
 # Through the environment, so that the recorded build commands do not depend on the machine.
@@ -199,19 +151,12 @@ if [ "$SYSTEM" = windows ]; then
   cp "$TOOLCHAIN" "$REPO/cmake/toolchains/mingw-common.cmake" "$WORK/toolchains/"
   TOOLCHAIN_ARGS=(-DCMAKE_TOOLCHAIN_FILE="$WORK/toolchains/$TARGET.cmake")
 fi
-PREFIX_MAP=-ffile-prefix-map=$WORK=$MAPPED_WORK
-CFLAGS_ALL=$(printf '%s ' "$PREFIX_MAP" "${HARDENING[@]}" "${SECTIONS[@]}")
-CFLAGS_ALL=${CFLAGS_ALL% }
+CFLAGS_LIST=(-ffile-prefix-map="$WORK=$MAPPED_WORK" "${HARDENING[@]}" "${SECTIONS[@]}")
+CFLAGS_ALL="${CFLAGS_LIST[*]}"
 
 # --- recording what each component is made of ----------------------------------------------
-RECORD=$WORK/components.partial.json
-record_tool() { /usr/bin/python3 -B "$RECORD_TOOL" "$@" || die "recording the dependency prefix failed"; }
-with_option() {  # option items... -> --option=item for each item
-  local option=$1 item
-  shift
-  for item in "$@"; do printf '%s\0' "$option=$item"; done
-}
-
+# The components' options for scripts/release/dependency_record.py, which writes the record.
+RECORD_OPTIONS=()
 COMMANDS=()
 # A command line as recorded: shell-quoted, with the temporary folders by their role.
 recorded() {
@@ -229,40 +174,36 @@ run() {
   "$@" >>"$LOG" 2>&1 || die "failed: $*"
 }
 
-installed_files() {  # find tests -> files below $DEST but our own records, relative, sorted
-  (cd "$DEST" && find . -path ./share/enrolment-reader-deps -prune -o -type f \( "$@" \) -print \
-    | sed 's#^\./##' | LC_ALL=C sort)
+installed_files() {  # -> the archives and objects below $DEST but our own records, relative, sorted
+  (cd "$DEST" && find . -path ./share/enrolment-reader-deps -prune -o -type f \
+    \( -name '*.a' -o -name '*.o' -o -name '*.obj' \) -print | sed 's#^\./##' | LC_ALL=C sort)
 }
 
-ARCHIVES_BEFORE=""
-OBJECTS_BEFORE=""
+INSTALLED_BEFORE=""
 component_begin() {  # source-package
   COMMANDS=()
   # As Debian builds it: any date the build writes is that of the package's last change.
   SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$WORK/src/$1/debian/changelog" -STimestamp)
   export SOURCE_DATE_EPOCH
-  mkdir -p "$DEST"
-  ARCHIVES_BEFORE=$(installed_files -name '*.a')
-  OBJECTS_BEFORE=$(installed_files -name '*.o' -o -name '*.obj')
+  INSTALLED_BEFORE=$(installed_files)
 }
 component_end() {  # source-package version
-  local name=$1 version=$2 archives objects files options
-  mapfile -t archives < <(comm -13 <(printf '%s\n' "$ARCHIVES_BEFORE") <(installed_files -name '*.a') | sed '/^$/d')
-  mapfile -t objects < <(comm -13 <(printf '%s\n' "$OBJECTS_BEFORE") <(installed_files -name '*.o' -o -name '*.obj') | sed '/^$/d')
+  local name=$1 version=$2 installed archives objects files
+  installed=$(comm -13 <(printf '%s\n' "$INSTALLED_BEFORE") <(installed_files))
+  mapfile -t archives < <(grep '\.a$' <<<"$installed")
+  mapfile -t objects < <(grep -E '\.(o|obj)$' <<<"$installed")
   [ ${#archives[@]} -gt 0 ] || die "$name installed no static archive"
-  mapfile -t files < <(sed 's#^#share/enrolment-reader-deps/sources/#' "$WORK/files-$name")
+  mapfile -t files <"$WORK/files-$name"
   mkdir -p "$META/copyright"
   cp "$WORK/src/$name/debian/copyright" "$META/copyright/$name"
-  mapfile -d '' -t options < <(with_option --source-file "${files[@]}"; with_option --build-command "${COMMANDS[@]}"
-                               with_option --archive "${archives[@]}"; with_option --object "${objects[@]}")
-  record_tool add-component --record "$RECORD" --source-package "$name" --version "$version" "${options[@]}"
+  RECORD_OPTIONS+=(--component "$name" "$version" "${files[@]/#/--source-file=share/enrolment-reader-deps/sources/}"
+                   "${COMMANDS[@]/#/--build-command=}" "${archives[@]/#/--archive=}" "${objects[@]/#/--object=}")
 }
 
 # --- sources -------------------------------------------------------------------------------
 # Fetched once per version into the cache (all targets share them), checked at every use, kept
 # in every prefix.
-# Versions and .dsc files as Debian's python3-debian reads them (upstream-version, dsc-checksums,
-# dsc-files, source-dscs).
+# .dsc files and source lists as Debian's python3-debian reads them.
 debian_sources() { /usr/bin/python3 -B "$DEBIAN_SOURCES" "$@" || die "debian_sources.py $1 failed"; }
 # A .dsc with the pinned SHA-256, and beside it every file it lists, with the SHA-256 it gives.
 verify_source() {  # .dsc sha256
@@ -273,30 +214,22 @@ verify_source() {  # .dsc sha256
     || die "$(basename "$dsc") has the SHA-256 $actual, but $PINS_FILE pins $pinned: not the pinned source"
   checksums=$(debian_sources dsc-checksums "$dsc")
   [ -n "$checksums" ] || die "$(basename "$dsc") lists no SHA-256 checksums"
-  mismatches=$( { (cd "$(dirname "$dsc")" && sha256sum --strict -c - 2>&1) || true; } <<<"$checksums" \
-    | grep -v ': OK$' || true)
+  mismatches=$(cd "$(dirname "$dsc")" && { sha256sum --strict --quiet -c - 2>&1 || true; } <<<"$checksums")
   [ -z "$mismatches" ] || die "files of $(basename "$dsc") that are missing or differ from its checksums: ${mismatches//$'\n'/; }"
-}
-# The sources/ folder of the third-party source archive, unpacked once per build.
-third_party_sources() {
-  if [ -d "$THIRD_PARTY" ]; then
-    echo "$THIRD_PARTY/sources"
-    return
-  fi
-  if [ ! -d "$WORK/third-party" ]; then
-    mkdir "$WORK/third-party"
-    tar -xzf "$THIRD_PARTY" -C "$WORK/third-party" --wildcards '*/sources/*' >>"$LOG" 2>&1 \
-      || die "cannot unpack the sources of the third-party source archive $THIRD_PARTY"
-  fi
-  local folder
-  for folder in "$WORK/third-party"/*/sources; do echo "$folder"; return; done
-  die "the third-party source archive $THIRD_PARTY holds no sources/ folder"
 }
 download_source() {  # name version dsc -> its files in $WORK/dl
   local name=$1 version=$2 dsc=$3 known
   if [ -n "$THIRD_PARTY" ]; then
-    local from files
-    from=$(third_party_sources)
+    local from=$THIRD_PARTY/sources files
+    if [ ! -d "$THIRD_PARTY" ]; then
+      # The archive's sources/ folder, unpacked once per build.
+      from=$WORK/third-party/sources
+      if [ ! -d "$WORK/third-party" ]; then
+        mkdir "$WORK/third-party"
+        tar -xzf "$THIRD_PARTY" -C "$WORK/third-party" --strip-components=1 --wildcards '*/sources/*' >>"$LOG" 2>&1 \
+          || die "cannot unpack the sources of the third-party source archive $THIRD_PARTY"
+      fi
+    fi
     [ -f "$from/$dsc" ] || die "$name $version, which $PINS_FILE pins, is not in the third-party source archive $THIRD_PARTY (no sources/$dsc): use the archive of a release built with these pins"
     files=$(debian_sources dsc-files "$from/$dsc")
     (cd "$from" && xargs cp -t "$WORK/dl") <<<"$files" 2>>"$LOG" \
@@ -305,10 +238,8 @@ download_source() {  # name version dsc -> its files in $WORK/dl
   fi
   known=$(apt-cache showsrc --only-source "$name" 2>/dev/null | debian_sources source-dscs | cut -d' ' -f1 | sort -u | tr '\n' ' ')
   [ -n "$known" ] || die "$name $version cannot be had: apt knows no source package $name (no deb-src entry: run scripts/install-deps.sh --release). Or build from a release's third-party source archive: ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE"
-  case " $known" in
-    *" $version "*) ;;
-    *) die "$name $version, which $PINS_FILE pins, cannot be had: apt knows only $known(after apt-get update). Build from the third-party source archive of a release with these pins (ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE), or pin what apt has (scripts/update-pins.sh)" ;;
-  esac
+  [[ " $known" == *" $version "* ]] \
+    || die "$name $version, which $PINS_FILE pins, cannot be had: apt knows only $known(after apt-get update). Build from the third-party source archive of a release with these pins (ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE), or pin what apt has (scripts/update-pins.sh)"
   # apt drops privileges to _apt for downloads; let it write here.
   chmod 755 "$WORK"
   if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
@@ -360,10 +291,8 @@ CMAKE_COMMON=(
   -DCMAKE_POSITION_INDEPENDENT_CODE=ON
   -DCMAKE_C_FLAGS="$CFLAGS_ALL"
   -DCMAKE_CXX_FLAGS="$CFLAGS_ALL"
+  "${CMAKE_OPTIMIZE[@]}"
 )
-if [ "$OPTIMIZE" = -Os ]; then
-  CMAKE_COMMON+=(-DCMAKE_C_FLAGS_RELEASE="-Os -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG")
-fi
 
 # --- jsoncpp -------------------------------------------------------------------------------
 log "jsoncpp"
@@ -397,20 +326,15 @@ run sed -i "s#$DEST#$INSTALL_PREFIX#g" "${boost_packages[@]}"
 component_end boost1.74 "$BOOST_VER"
 
 # --- publish -----------------------------------------------------------------------------------
-# shellcheck disable=SC2086 # the flags are recorded word by word
-record_tool write --record "$RECORD" --output "$META/components.json" --target "$TARGET" \
+/usr/bin/python3 -B "$RECORD_TOOL" --output "$META/components.json" --target "$TARGET" \
   --install-prefix "$INSTALL_PREFIX" --compiler "$CXX" --compiler-package "$COMPILER_PACKAGE" \
-  --compiler-version "$COMPILER_VER" --cflags="$(recorded $CFLAGS_ALL)" --cxxflags="$(recorded $CFLAGS_ALL)"
+  --compiler-version "$COMPILER_VER" --cflags="$(recorded "${CFLAGS_LIST[@]}")" \
+  --cxxflags="$(recorded "${CFLAGS_LIST[@]}")" "${RECORD_OPTIONS[@]}" || die "recording the dependency prefix failed"
 # The build log stays beside the prefix: it names the temporary folders.
 gzip -9nc "$LOG" >"$STAGING/build.log.gz"
-{
-  echo "target=$TARGET key=$KEY"
-  echo "libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER"
-  echo "compiler=$COMPILER_VER b2=$B2_VER"
-} >"$DEST/.complete.tmp"
-mv "$DEST/.complete.tmp" "$DEST/.complete"
+printf 'target=%s key=%s\n%s\n' "$TARGET" "$KEY" "$VERSIONS" >"$DEST/.complete"
 # A prefix without its stamp (left by hand or by an older script) is rebuilt.
-if [ -e "$PREFIX" ]; then rm -rf "$PREFIX"; fi
+rm -rf "$PREFIX"
 mv -f "$STAGING/build.log.gz" "$CACHE/$TARGET-$KEY.build.log.gz"
 mv -T "$DEST" "$PREFIX"
 log "done in $((SECONDS - start)) s: $PREFIX"

@@ -24,17 +24,14 @@ for name in "${!wanted[@]}"; do
   [ -n "$(pinned_version "$name")" ] || die "$name is not among the pinned packages ($PINS_FILE)"
 done
 
-# "version sha256" of each .dsc that apt's source lists name for a package, the highest version
-# first.
-dsc_digests() {
-  apt-cache showsrc --only-source "$1" 2>/dev/null | /usr/bin/python3 -B "$here/release/debian_sources.py" source-dscs
-}
-
 new=$(mktemp)
 trap 'rm -f "$new"' EXIT
-grep '^#' "$PINS_FILE" >"$new"
+# The file's comments and blank lines stay as they are.
+grep -vE '^[[:space:]]*[^#[:space:]]' "$PINS_FILE" >"$new"
 while read -r name old_version old_digest; do
-  digests=$(dsc_digests "$name")
+  # "version sha256" of each .dsc that apt's source lists name for it, the highest version first.
+  digests=$(apt-cache showsrc --only-source "$name" 2>/dev/null \
+    | /usr/bin/python3 -B "$here/release/debian_sources.py" source-dscs)
   [ -n "$digests" ] || die "apt knows no source package $name (deb-src entry? apt-get update?)"
   version=${wanted[$name]:-${digests%% *}}
   digest=$(printf '%s\n' "$digests" | awk -v v="$version" '$1 == v { print $2; exit }')

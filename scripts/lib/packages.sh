@@ -3,10 +3,9 @@
 # SPDX-License-Identifier: MIT
 
 # shellcheck shell=bash
-# Package checks shared by the install scripts (source it; it defines functions only).
-# Everything is checked as the calling user; root (directly or through sudo) is asked for only
-# to change something, and a user who is neither root nor has sudo gets told what is missing.
-# The caller sets PACKAGES_LOG_NAME (its name in messages) before sourcing.
+# Package checks shared by the install scripts (source it; it defines functions only), made as the
+# calling user; root is asked for only to change something (docs/development.md, "Set-up without
+# root"). The caller sets PACKAGES_LOG_NAME (its name in messages) before sourcing.
 
 packages_die() { echo "${PACKAGES_LOG_NAME:-install}: ERROR: $*" >&2; exit 1; }
 packages_log() { echo "${PACKAGES_LOG_NAME:-install}: $*" >&2; }
@@ -101,10 +100,7 @@ write_source_list() {  # file reason command-writing-it...
 PACKAGES_BACKPORTS_LIST=/etc/apt/sources.list.d/debian-backports.sources
 PACKAGES_BACKPORTS_LINES=/etc/apt/sources.list.d/debian-backports.list
 backports_package_installed() {  # package upstream
-  case "$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null)" in
-    "installed $2-"*) return 0 ;;
-    *) return 1 ;;
-  esac
+  [[ "$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null)" == "installed $2-"* ]]
 }
 ensure_backports_package() {  # package upstream
   local package=$1 upstream=$2 codename suite

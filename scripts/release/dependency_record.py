@@ -7,16 +7,16 @@
 """The record of a dependency prefix, share/enrolment-reader-deps/components.json: the target,
 the install prefix, the toolchain, and for each Debian source package built into the prefix its
 exact version, the source files as fetched, every build command as run, and the archives and
-objects it installed. scripts/build-deps.sh writes it through this command line while it builds;
-the release tools read it with read_record.
+objects it installed. scripts/build-deps.sh writes it through this command line once it has built
+them all; the release tools read it with read_record.
 
-    dependency_record.py add-component --record FILE --source-package NAME --version VERSION
-        [--source-file=PATH]... [--build-command=LINE]... [--archive=PATH]... [--object=PATH]...
-    dependency_record.py write --record FILE --output components.json --target TRIPLE
-        --install-prefix PATH --compiler NAME --compiler-package NAME --compiler-version VERSION
-        --cflags FLAGS --cxxflags FLAGS
+    dependency_record.py --output components.json --target TRIPLE --install-prefix PATH
+        --compiler NAME --compiler-package NAME --compiler-version VERSION --cflags FLAGS --cxxflags FLAGS
+        [--component SOURCE_PACKAGE VERSION [--source-file=PATH]... [--build-command=LINE]...
+         [--archive=PATH]... [--object=PATH]...]...
 
-Paths are relative to the prefix. FILE collects the components between the two steps."""
+Paths are relative to the prefix; each --source-file, --build-command, --archive and --object
+belongs to the --component before it."""
 import argparse
 import json
 import os
@@ -27,6 +27,10 @@ from debian_sources import upstream_version
 MANIFEST = "share/enrolment-reader-deps/components.json"
 FORMAT = 1
 COPYRIGHT_FOLDER = "share/enrolment-reader-deps/copyright"
+TOOLCHAIN = ("compiler", "compiler_package", "compiler_version", "cflags", "cxxflags")
+# Option and key of each list of a component.
+COMPONENT_LISTS = (("--source-file", "source_files"), ("--build-command", "build_commands"),
+                   ("--archive", "archives"), ("--object", "objects"))
 
 
 class RecordError(Exception):
@@ -43,73 +47,44 @@ def read_record(prefix):
     return record
 
 
-def _write_json(path, data):
-    temporary = path + ".tmp"
-    with open(temporary, "w", encoding="utf-8") as output:
-        json.dump(data, output, indent=2, ensure_ascii=False)
-        output.write("\n")
-    os.replace(temporary, path)
+class AddComponent(argparse.Action):
+    def __call__(self, parser, namespace, values, option_string=None):
+        name, version = values
+        if any(component["source_package"] == name for component in namespace.components):
+            parser.exit(1, f"dependency_record: {name} is recorded twice\n")
+        namespace.components.append({
+            "source_package": name,
+            "version": version,
+            "upstream_version": upstream_version(version),
+            **{key: [] for _, key in COMPONENT_LISTS},
+            "copyright": f"{COPYRIGHT_FOLDER}/{name}",
+        })
 
 
-def _read_components(path):
-    if not os.path.exists(path):
-        return []
-    with open(path, encoding="utf-8") as record_file:
-        return json.load(record_file)
-
-
-def add_component(arguments):
-    components = _read_components(arguments.record)
-    if any(component["source_package"] == arguments.source_package for component in components):
-        raise RecordError(f"{arguments.source_package} is recorded twice")
-    components.append({
-        "source_package": arguments.source_package,
-        "version": arguments.version,
-        "upstream_version": upstream_version(arguments.version),
-        "source_files": arguments.source_file,
-        "build_commands": arguments.build_command,
-        "archives": arguments.archive,
-        "objects": arguments.object,
-        "copyright": f"{COPYRIGHT_FOLDER}/{arguments.source_package}",
-    })
-    _write_json(arguments.record, components)
-
-
-def write_record(arguments):
-    _write_json(arguments.output, {
-        "format": FORMAT,
-        "target": arguments.target,
-        "install_prefix": arguments.install_prefix,
-        "toolchain": {
-            "compiler": arguments.compiler,
-            "compiler_package": arguments.compiler_package,
-            "compiler_version": arguments.compiler_version,
-            "cflags": arguments.cflags,
-            "cxxflags": arguments.cxxflags,
-        },
-        "components": _read_components(arguments.record),
-    })
+class AddToComponent(argparse.Action):
+    def __call__(self, parser, namespace, values, option_string=None):
+        if not namespace.components:
+            parser.error(f"{option_string} comes before any --component")
+        namespace.components[-1][self.dest].append(values)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    steps = parser.add_subparsers(dest="step", required=True)
-    add = steps.add_parser("add-component")
-    add.add_argument("--record", required=True)
-    add.add_argument("--source-package", required=True)
-    add.add_argument("--version", required=True)
-    for option in ("--source-file", "--build-command", "--archive", "--object"):
-        add.add_argument(option, action="append", default=[])
-    write = steps.add_parser("write")
-    for option in ("--record", "--output", "--target", "--install-prefix", "--compiler",
-                   "--compiler-package", "--compiler-version", "--cflags", "--cxxflags"):
-        write.add_argument(option, required=True)
+    for option in ("--output", "--target", "--install-prefix", *(f"--{name}".replace("_", "-") for name in TOOLCHAIN)):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--component", nargs=2, action=AddComponent, dest="components", default=[])
+    for option, key in COMPONENT_LISTS:
+        parser.add_argument(option, action=AddToComponent, dest=key)
     arguments = parser.parse_args()
-    try:
-        (add_component if arguments.step == "add-component" else write_record)(arguments)
-    except RecordError as error:
-        print(f"dependency_record: {error}", file=sys.stderr)
-        return 1
+    with open(arguments.output, "w", encoding="utf-8") as output:
+        json.dump({
+            "format": FORMAT,
+            "target": arguments.target,
+            "install_prefix": arguments.install_prefix,
+            "toolchain": {name: getattr(arguments, name) for name in TOOLCHAIN},
+            "components": arguments.components,
+        }, output, indent=2, ensure_ascii=False)
+        output.write("\n")
     return 0
 
 

@@ -29,29 +29,23 @@ class RecordTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.prefix = self.folder.name
-        self.partial = os.path.join(self.prefix, "partial.json")
         os.makedirs(os.path.dirname(os.path.join(self.prefix, MANIFEST)))
 
     def tearDown(self):
         self.folder.cleanup()
 
-    def add(self, name, *options, version="1.0-1"):
-        return run_tool("add-component", "--record", self.partial, "--source-package", name,
-                        "--version", version, *options)
-
-    def write(self):
-        return run_tool("write", "--record", self.partial, "--output", os.path.join(self.prefix, MANIFEST),
+    def write(self, *components):
+        return run_tool("--output", os.path.join(self.prefix, MANIFEST),
                         "--target", "x86_64-linux-gnu", "--install-prefix", "/opt/deps", "--compiler", "g++",
                         "--compiler-package", "g++-12", "--compiler-version", "12.2.0-14",
-                        "--cflags=-ffile-prefix-map=/w=/m -fPIC", "--cxxflags=-fPIC")
+                        "--cflags=-ffile-prefix-map=/w=/m -fPIC", "--cxxflags=-fPIC", *components)
 
     def test_what_is_written_reads_back_in_order_with_any_command_text(self):
         command = "cmake -S <source> '-DCMAKE_C_FLAGS=-O2 \"x\"' --build <build>"
-        self.assertEqual(self.add("first", "--source-file=sources/first_1.0-1.dsc", f"--build-command={command}",
-                                  "--archive=lib/libfirst.a").returncode, 0)
-        self.assertEqual(self.add("second", "--archive=lib/libsecond.a", "--object=lib/start.o",
-                                  version="1.74.0+ds1-21").returncode, 0)
-        self.assertEqual(self.write().returncode, 0)
+        self.assertEqual(self.write("--component", "first", "1.0-1", "--source-file=sources/first_1.0-1.dsc",
+                                    f"--build-command={command}", "--archive=lib/libfirst.a",
+                                    "--component", "second", "1.74.0+ds1-21", "--archive=lib/libsecond.a",
+                                    "--object=lib/start.o").returncode, 0)
         record = read_record(self.prefix)
         self.assertEqual(record["toolchain"]["cflags"], "-ffile-prefix-map=/w=/m -fPIC")
         self.assertEqual([c["source_package"] for c in record["components"]], ["first", "second"])
@@ -64,10 +58,15 @@ class RecordTest(unittest.TestCase):
         self.assertEqual((first["upstream_version"], second["upstream_version"]), ("1.0", "1.74.0"))
 
     def test_a_package_recorded_twice_fails(self):
-        self.assertEqual(self.add("first", "--archive=lib/a.a").returncode, 0)
-        result = self.add("first", "--archive=lib/b.a")
+        result = self.write("--component", "first", "1.0-1", "--archive=lib/a.a",
+                            "--component", "first", "1.0-1", "--archive=lib/b.a")
         self.assertEqual(result.returncode, 1)
         self.assertIn("first is recorded twice", result.stderr)
+
+    def test_a_list_item_before_any_component_fails(self):
+        result = self.write("--archive=lib/a.a", "--component", "first", "1.0-1")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--archive comes before any --component", result.stderr)
 
     def test_a_record_of_another_format_is_refused(self):
         with open(os.path.join(self.prefix, MANIFEST), "w", encoding="utf-8") as record:

@@ -87,6 +87,10 @@ class Launcher:
         for name in ("a1b2", "axbx"):
             open(os.path.join(self.work, name), "w", encoding="ascii").close()
 
+    def launch(self):
+        return subprocess.run([self.wine, self.exe, windows_path(self.request)], cwd=self.work,
+                              capture_output=True, check=False, timeout=60)
+
     def run(self, arguments, environment=None):
         """The tool started with `"TOOL" ARGUMENTS` as its command line: its parsed document and
         its exit code."""
@@ -94,8 +98,12 @@ class Launcher:
         lines += [f"{name}={value}" for name, value in (environment or {}).items()]
         with open(self.request, "w", encoding="utf-8", newline="") as request:
             request.write("\n".join(lines))
-        done = subprocess.run([self.wine, self.exe, windows_path(self.request)], cwd=self.work,
-                              capture_output=True, check=False, timeout=60)
+        done = self.launch()
+        if done.returncode != 0 and not done.stdout and not done.stderr:
+            # Nothing at all from the launcher, which always ends its output with the exit code
+            # or its own failure: Wine did not start it (seen once in many runs). Once more.
+            print(f"wine exited {done.returncode} without starting the launcher; again", file=sys.stderr)
+            done = self.launch()
         output = done.stdout.decode("utf-8", "replace")
         ending = re.fullmatch(r"(?s)(.*)exit code (\d+)\n", output)
         if done.returncode != 0 or not ending:

@@ -9,13 +9,9 @@
 # tree (an archive of a forge, a checkout without git installed) has the commit "unknown" and
 # no date: it builds, with a warning, and scripts/release.sh refuses it.
 #
-# The one reader of these, for the build and the scripts alike:
-#   include(SourceIdentity)          after project(): sets ENROLMENT_READER_COMMIT and
-#                                    ENROLMENT_READER_SOURCE_DATE_EPOCH
-#   cmake -P cmake/SourceIdentity.cmake
-#                                    prints the lines source_version=, source_commit=,
-#                                    source_date_epoch= and source_unknown_because= (why the
-#                                    commit is unknown, or empty): scripts/lib/source-identity.sh
+# The one reader of these, for the build and the scripts alike: include(SourceIdentity), after
+# project(), sets ENROLMENT_READER_COMMIT; `cmake -P cmake/SourceIdentity.cmake` prints a line
+# `name=value` for each variable that scripts/lib/source-identity.sh sets.
 
 function(_source_identity)
   cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH root)
@@ -78,7 +74,6 @@ function(_source_identity)
     return()
   endif()
   set(ENROLMENT_READER_COMMIT "${commit}" PARENT_SCOPE)
-  set(ENROLMENT_READER_SOURCE_DATE_EPOCH "${epoch}" PARENT_SCOPE)
   if(commit STREQUAL "unknown")
     message(WARNING "Source identity unknown: ${why}. This build names its commit \"unknown\" "
                     "(the Windows version resource's Commit too); scripts/release.sh refuses such a tree.")

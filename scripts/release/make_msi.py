@@ -1,5 +1,3 @@
-#!/usr/bin/python3
-
 # SPDX-FileCopyrightText: The enrolment-reader authors
 #
 # SPDX-License-Identifier: MIT
@@ -9,7 +7,6 @@ package's tree, with wixl from scripts/release/enrolment-reader.wxs. The same tr
 version, commit and source date give the same bytes: every code is derived from them, wixl runs
 under faketime at the source date, the files it packs carry the source date, and the package code
 that wixl draws at random is replaced."""
-import argparse
 import hashlib
 import itertools
 import os
@@ -224,23 +221,3 @@ def _run(command, **options):
         raise MsiError(f"{command[0]} is not installed (Debian's packages faketime, wixl and msitools)") from None
     if status != 0:
         raise MsiError(f"{tool} failed with exit code {status}")
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--staging", required=True, help="folder with the package's tree")
-    parser.add_argument("--arch", choices=sorted(TARGETS), required=True)
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--commit", required=True)
-    parser.add_argument("--source-date-epoch", type=int, required=True)
-    parser.add_argument("--output", required=True, help="the MSI file to write")
-    try:
-        write_msi(**vars(parser.parse_args()))
-    except MsiError as error:
-        print(f"make_msi: {error}", file=sys.stderr)
-        return 1
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -26,7 +26,9 @@ sys.path.insert(0, RELEASE_TOOLS)
 from make_msi import (TARGETS, UnfitVersion, check_version, component_code, content_digest,  # noqa: E402
                       file_version, package_code, product_code, render_files_fragment, write_msi)
 
-MAKE_MSI = os.path.join(RELEASE_TOOLS, "make_msi.py")
+# write_msi(staging, output, arch, version, commit, source_date_epoch) in a process of its own.
+WRITE_MSI = "import sys; sys.path.insert(0, sys.argv[1]); from make_msi import write_msi; " \
+    "write_msi(*sys.argv[2:7], int(sys.argv[7]))"
 COMMIT = "043ce41eb519b79067883fddae89d1ab3a9f17b4"
 # Windows Installer takes a GUID in upper case only.
 GUID = re.compile(r"\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}")
@@ -93,13 +95,11 @@ class VersionTest(unittest.TestCase):
             with self.subTest(version), self.assertRaisesRegex(UnfitVersion, "major.minor.build .* 255.255.65535"):
                 check_version(version)
 
-    def test_the_command_says_so_and_fails(self):
+    def test_the_build_says_so_and_writes_nothing(self):
         with tempfile.TemporaryDirectory() as folder:
-            done = subprocess.run([sys.executable, "-B", MAKE_MSI, "--staging", folder, "--arch", "i686",
-                                   "--version", "1.0", "--commit", COMMIT, "--source-date-epoch", "1700000000",
-                                   "--output", os.path.join(folder, "out.msi")], capture_output=True, text=True)
-            self.assertEqual((done.returncode, os.listdir(folder)), (1, []))
-        self.assertIn("make_msi: version '1.0' cannot be an MSI ProductVersion", done.stderr)
+            with self.assertRaisesRegex(UnfitVersion, "^version '1.0' cannot be an MSI ProductVersion"):
+                write_msi(folder, os.path.join(folder, "out.msi"), "i686", "1.0", COMMIT, 1700000000)
+            self.assertEqual(os.listdir(folder), [])
 
 
 MINGW = ("x86_64-w64-mingw32-gcc", "x86_64-w64-mingw32-windres")
@@ -196,10 +196,9 @@ class ReproducibleTest(unittest.TestCase):
             if number == 0:
                 write_msi(staging, outputs[-1], "x86_64", "1.2.3", COMMIT, 1700000000)
             else:
-                # The command, run three days later on another time zone's clock.
-                subprocess.run(["faketime", "+3 days", sys.executable, "-B", MAKE_MSI, "--staging", staging,
-                                "--arch", "x86_64", "--version", "1.2.3", "--commit", COMMIT,
-                                "--source-date-epoch", "1700000000", "--output", outputs[-1]],
+                # Run three days later on another time zone's clock.
+                subprocess.run(["faketime", "+3 days", sys.executable, "-B", "-c", WRITE_MSI, RELEASE_TOOLS, staging,
+                                outputs[-1], "x86_64", "1.2.3", COMMIT, "1700000000"],
                                env=dict(os.environ, TZ="Pacific/Kiritimati"), check=True)
             self.assertEqual(os.stat(os.path.join(staging, "LICENSE")).st_mtime, stamp)
         with open(outputs[0], "rb") as first, open(outputs[1], "rb") as second:

@@ -94,13 +94,6 @@ def component_code(arch, path):
     return _code("component", arch, path)
 
 
-def file_version(path):
-    """The FileVersion (a.b.c.d) of the version resource of the PE file at path; None for another
-    file, or a PE file without one."""
-    numbers = version_numbers(path)
-    return None if numbers is None else ".".join(map(str, numbers["FileVersion"]))
-
-
 def check_version(version):
     numbers = VERSION.fullmatch(version)
     if not numbers or any(int(part) > limit for part, limit in zip(numbers.groups(), VERSION_LIMITS)):
@@ -173,9 +166,10 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
         # wixl leaves every file unversioned, which Windows Installer then compares by the hash
         # in MsiFileHash: a versioned file carries its version there, and has no hash.
         for path in files:
-            version_of_file = file_version(os.path.join(staging, path))
-            if version_of_file is not None:
+            numbers = version_numbers(os.path.join(staging, path))
+            if numbers is not None:
                 identifier = _identifier("F", path)
+                version_of_file = ".".join(map(str, numbers["FileVersion"]))
                 queries += [f"UPDATE `File` SET `Version` = '{version_of_file}' WHERE `File` = '{identifier}'",
                             f"DELETE FROM `MsiFileHash` WHERE `File_` = '{identifier}'"]
         # wixl writes a random package code whatever the source says; the other fields as wixl

@@ -24,7 +24,8 @@ RELEASE_TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pard
 sys.path.insert(0, RELEASE_TOOLS)
 
 from make_msi import (TARGETS, UnfitVersion, check_version, component_code, content_digest,  # noqa: E402
-                      file_version, package_code, product_code, render_files_fragment, write_msi)
+                      package_code, product_code, render_files_fragment, write_msi)
+from vendor_imports import version_numbers  # noqa: E402
 
 # write_msi(staging, output, arch, version, commit, source_date_epoch) in a process of its own.
 WRITE_MSI = "import sys; sys.path.insert(0, sys.argv[1]); from make_msi import write_msi; " \
@@ -130,13 +131,14 @@ class FileVersionTest(unittest.TestCase):
                 with self.subTest(name):
                     with open(os.path.join(folder, name), "wb") as file:
                         file.write(data)
-                    self.assertIsNone(file_version(os.path.join(folder, name)))
+                    self.assertIsNone(version_numbers(os.path.join(folder, name)))
 
     @unittest.skipUnless(all(shutil.which(tool) for tool in MINGW), "mingw-w64 is missing")
     def test_an_executable_gives_the_file_version_of_its_version_resource(self):
         with tempfile.TemporaryDirectory() as folder:
-            self.assertEqual(file_version(build_executable(folder, "versioned", (1, 2, 65535, 4))), "1.2.65535.4")
-            self.assertIsNone(file_version(build_executable(folder, "plain")))
+            numbers = version_numbers(build_executable(folder, "versioned", (1, 2, 65535, 4)))
+            self.assertEqual(numbers["FileVersion"], (1, 2, 65535, 4))
+            self.assertIsNone(version_numbers(build_executable(folder, "plain")))
 
 
 class FilesFragmentTest(unittest.TestCase):

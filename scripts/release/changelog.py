@@ -14,11 +14,12 @@ import sys
 from make_msi import TARGETS, VERSION, product_code
 
 UNRELEASED = "Unreleased"
-HEADING = re.compile(r"## \[(?P<name>[^\]]+)\](?: - (?P<date>\d{4}-\d{2}-\d{2}))?(?P<yanked> \[YANKED\])?")
+# "## [Unreleased]", or "## [MAJOR.MINOR.PATCH]" with " - YYYY-MM-DD" once released, " [YANKED]" once withdrawn.
+HEADING = re.compile(rf"## \[({UNRELEASED})\]"
+                     rf"|## \[({VERSION.pattern})\](?: - \d{{4}}-\d{{2}}-\d{{2}})?(?: \[YANKED\])?")
 CHANGE_TYPES = ("Added", "Changed", "Deprecated", "Removed", "Fixed", "Security")
 # A row of a section's table of MSI codes: | `product name` (target) | `{ProductCode}` | `{UpgradeCode}` |
-CODES_ROW = re.compile(r"\| `(?P<product>[^`]+)` \((?P<arch>[^)]+)\) \| `(?P<product_code>\{[0-9A-F-]{36}\})` "
-                       r"\| `(?P<upgrade_code>\{[0-9A-F-]{36}\})` \|")
+CODES_ROW = re.compile(r"\| `[^`]+` \([^)]+\) \| `\{[0-9A-F-]{36}\}` \| `\{[0-9A-F-]{36}\}` \|")
 
 
 class ChangelogError(Exception):
@@ -37,11 +38,10 @@ def sections(text):
     for number, line in enumerate(lines, 1):
         if line.startswith("## "):
             heading = HEADING.fullmatch(line)
-            name = heading and heading["name"]
-            if not heading or (name != UNRELEASED and not VERSION.fullmatch(name)) \
-                    or (name == UNRELEASED and (heading["date"] or heading["yanked"])):
+            if not heading:
                 raise ChangelogError(f"line {number}: {line!r} is neither \"## [Unreleased]\" nor "
                                      "\"## [MAJOR.MINOR.PATCH]\", with \" - YYYY-MM-DD\" once released")
+            name = heading[1] or heading[2]
             if name in found:
                 raise ChangelogError(f"line {number}: a second section for {name}")
             if (name == UNRELEASED) != (not found):
@@ -59,25 +59,19 @@ def sections(text):
     return {name: "\n".join(body) for name, body in found.items()}
 
 
-def published_codes(section):
-    """{target: (product name, ProductCode, UpgradeCode)} of the table of MSI codes in a
-    section's text."""
-    return {row["arch"]: (row["product"], row["product_code"], row["upgrade_code"])
-            for row in (CODES_ROW.fullmatch(line.strip()) for line in section.splitlines()) if row}
-
-
 def check_release(text, version):
     """Raises ChangelogError unless the changelog text can go with a release of version."""
     found = sections(text)
     if version not in found:
         raise ChangelogError(f"there is no section for version {version}: add \"## [{version}] - YYYY-MM-DD\" "
                              f"with its changes (those under \"{UNRELEASED}\" that it releases)")
-    want = {arch: (target.product_name, product_code(arch, version), target.upgrade_code)
-            for arch, target in TARGETS.items()}
-    if published_codes(found[version]) != want:
-        rows = "\n".join(f"| `{name}` ({arch}) | `{code}` | `{upgrade}` |"
-                         for arch, (name, code, upgrade) in want.items())
-        raise ChangelogError(f"the section for {version} does not publish its MSI codes; it needs these rows:\n{rows}")
+    rows = [f"| `{target.product_name}` ({arch}) | `{product_code(arch, version)}` | `{target.upgrade_code}` |"
+            for arch, target in TARGETS.items()]
+    # Its table holds these rows and no other.
+    published = [line.strip() for line in found[version].splitlines() if CODES_ROW.fullmatch(line.strip())]
+    if sorted(published) != sorted(rows):
+        raise ChangelogError(f"the section for {version} does not publish its MSI codes; it needs these rows:\n"
+                             + "\n".join(rows))
 
 
 def main():

@@ -1,17 +1,11 @@
-#!/usr/bin/python3
-
 # SPDX-FileCopyrightText: The enrolment-reader authors
 #
 # SPDX-License-Identifier: MIT
 
 """Builds the Windows Installer package (MSI) of one Windows target from a folder that holds the
-package's tree, with wixl from scripts/release/enrolment-reader.wxs. The same tree, target,
-version, commit and source date give the same bytes: every code is derived from them, wixl runs
-under faketime at the source date, the files it packs carry the source date, and the package code
-that wixl draws at random is replaced."""
-import argparse
+package's tree, with wixl from scripts/release/enrolment-reader.wxs: the same bytes from the same
+tree, target, version, commit and source date (docs/releasing.md, "The MSI packages")."""
 import hashlib
-import itertools
 import os
 import pathlib
 import re
@@ -22,7 +16,7 @@ import tempfile
 import time
 import uuid
 from collections import namedtuple
-from xml.sax.saxutils import quoteattr
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
 
@@ -47,11 +41,14 @@ MSI_FIELDS = {
 }
 # The Windows targets of CMakePresets.json, in its order (a KeyError names one without MSI fields).
 TARGETS = {arch: MSI_FIELDS[arch] for arch in windows_arches()}
-# Where the package remembers the folder it installed into (INSTALLDIR, which an administrator may
-# choose), so that a later run of Windows Installer for the product finds the files there: a value
-# below HKEY_LOCAL_MACHINE in the target's own registry view (WOW6432Node for i686 on 64-bit Windows).
+# The registry value, below HKEY_LOCAL_MACHINE in the target's own view, that remembers INSTALLDIR
+# for a later run of Windows Installer (docs/releasing.md, "The MSI packages").
 FOLDER_KEY = r"Software\enrolment-reader"
 FOLDER_VALUE = "InstallDir"
+# The public properties that Windows Installer passes from the command line to its elevated part:
+# those of MajorUpgrade, which wixl lists in SecureCustomProperties, and INSTALLDIR, which WiX's
+# Secure="yes" (that wixl lacks) would add there.
+SECURE_PROPERTIES = "INSTALLDIR;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED"
 # Every other code is a name-based UUID in this namespace.
 NAMESPACE = uuid.UUID("85EC47D5-6749-493C-AFFF-B919C9D0DD1C")
 # The project's version: MAJOR.MINOR.PATCH in decimal. Windows Installer's ProductVersion is
@@ -97,13 +94,6 @@ def component_code(arch, path):
     return _code("component", arch, path)
 
 
-def file_version(path):
-    """The FileVersion (a.b.c.d) of the version resource of the PE file at path; None for another
-    file, or a PE file without one."""
-    numbers = version_numbers(path)
-    return None if numbers is None else ".".join(map(str, numbers["FileVersion"]))
-
-
 def check_version(version):
     numbers = VERSION.fullmatch(version)
     if not numbers or any(int(part) > limit for part, limit in zip(numbers.groups(), VERSION_LIMITS)):
@@ -121,30 +111,25 @@ def _identifier(kind, path):
 def render_files_fragment(files, arch):
     """The wixl fragment of the relative paths files, sorted (as list_files gives them): one
     component per file, keyed by it, in the directories of its path below INSTALLDIR."""
-    def entries(paths, prefix, indent):
-        # Sorted, the paths below one directory come together.
-        for name, group in itertools.groupby(paths, lambda path: path.split("/", 1)[0]):
-            group = list(group)
-            if "/" in group[0]:
-                directory = prefix + name + "/"
-                yield f"{indent}<Directory Id=\"{_identifier('D', directory)}\" Name={quoteattr(name)}>"
-                yield from entries([path.split("/", 1)[1] for path in group], directory, indent + "  ")
-                yield f"{indent}</Directory>"
-            else:
-                path = prefix + name
-                yield (f"{indent}<Component Id=\"{_identifier('C', path)}\" "
-                       f"Guid=\"{component_code(arch, path)}\" Win64=\"{TARGETS[arch].win64}\">")
-                yield (f"{indent}  <File Id=\"{_identifier('F', path)}\" Name={quoteattr(name)} "
-                       f"Source={quoteattr(path)} KeyPath=\"yes\"/>")
-                yield f"{indent}</Component>"
+    wix = ElementTree.Element("Wix", xmlns="http://schemas.microsoft.com/wix/2006/wi")
+    fragment = ElementTree.SubElement(wix, "Fragment")
+    directories = {"": ElementTree.SubElement(fragment, "DirectoryRef", Id="INSTALLDIR")}
+    group = ElementTree.SubElement(fragment, "ComponentGroup", Id="PackageFiles")
 
-    references = [f"      <ComponentRef Id=\"{_identifier('C', path)}\"/>" for path in files]
-    return "\n".join(['<?xml version="1.0" encoding="utf-8"?>',
-                      '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">',
-                      "  <Fragment>", '    <DirectoryRef Id="INSTALLDIR">', *entries(files, "", "      "),
-                      "    </DirectoryRef>",
-                      '    <ComponentGroup Id="PackageFiles">', *references, "    </ComponentGroup>",
-                      "  </Fragment>", "</Wix>", ""])
+    def directory(folder):  # made at the first file below it: in the order of the sorted paths
+        if folder not in directories:
+            parent, _, name = folder.rpartition("/")
+            directories[folder] = ElementTree.SubElement(directory(parent), "Directory",
+                                                         Id=_identifier("D", folder + "/"), Name=name)
+        return directories[folder]
+
+    for path in files:
+        folder, _, name = path.rpartition("/")
+        component = ElementTree.SubElement(directory(folder), "Component", Id=_identifier("C", path),
+                                           Guid=component_code(arch, path), Win64=TARGETS[arch].win64)
+        ElementTree.SubElement(component, "File", Id=_identifier("F", path), Name=name, Source=path, KeyPath="yes")
+        ElementTree.SubElement(group, "ComponentRef", Id=_identifier("C", path))
+    return ElementTree.tostring(wix, encoding="unicode", xml_declaration=True)
 
 
 def write_msi(staging, output, arch, version, commit, source_date_epoch):
@@ -172,19 +157,19 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
                    "FolderComponentCode": component_code(arch, f"HKLM\\{FOLDER_KEY}\\{FOLDER_VALUE}")}
         # wixl stamps the summary with the time of the build: it reads the source date instead.
         stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(source_date_epoch))
-        command = ["faketime", "-f", stamp, "wixl", "-a", target.wixl_arch, "-o", msi]
-        for name, value in defines.items():
-            command += ["-D", f"{name}={value}"]
+        command = ["faketime", "-f", stamp, "wixl", "-a", target.wixl_arch, "-o", msi,
+                   *[f"--define={name}={value}" for name, value in defines.items()]]
         environment = _without_faketime(os.environ, TZ="UTC", LC_ALL="C.UTF-8")
         # Sources are found from the working folder: wixl takes no absolute path for them.
         _run(command + [WXS, fragment], cwd=tree, env=environment)
-        queries = [_secure_query(msi, "INSTALLDIR", environment)]
+        queries = [f"UPDATE `Property` SET `Value` = '{SECURE_PROPERTIES}' WHERE `Property` = 'SecureCustomProperties'"]
         # wixl leaves every file unversioned, which Windows Installer then compares by the hash
         # in MsiFileHash: a versioned file carries its version there, and has no hash.
         for path in files:
-            version_of_file = file_version(os.path.join(staging, path))
-            if version_of_file is not None:
+            numbers = version_numbers(os.path.join(staging, path))
+            if numbers is not None:
                 identifier = _identifier("F", path)
+                version_of_file = ".".join(map(str, numbers["FileVersion"]))
                 queries += [f"UPDATE `File` SET `Version` = '{version_of_file}' WHERE `File` = '{identifier}'",
                             f"DELETE FROM `MsiFileHash` WHERE `File_` = '{identifier}'"]
         # wixl writes a random package code whatever the source says; the other fields as wixl
@@ -193,17 +178,6 @@ def write_msi(staging, output, arch, version, commit, source_date_epoch):
               f"{target.product_name} {version}", MANUFACTURER, f"{target.platform};1033", defines["PackageCode"]],
              env=environment)
         shutil.copyfile(msi, output)
-
-
-def _secure_query(msi, name, environment):
-    """The query that adds the public property name to those that Windows Installer passes from
-    the command line to its elevated part, as WiX's Secure="yes" (which wixl lacks) would: to
-    SecureCustomProperties, where wixl lists those of MajorUpgrade."""
-    exported = subprocess.run(["msiinfo", "export", msi, "Property"], capture_output=True, text=True,
-                              env=environment, check=True).stdout.replace("\r", "")
-    rows = dict(line.split("\t", 1) for line in exported.splitlines()[3:])
-    names = sorted(set(rows["SecureCustomProperties"].split(";")) | {name})
-    return f"UPDATE `Property` SET `Value` = '{';'.join(names)}' WHERE `Property` = 'SecureCustomProperties'"
 
 
 def _without_faketime(environment, **settings):
@@ -224,23 +198,3 @@ def _run(command, **options):
         raise MsiError(f"{command[0]} is not installed (Debian's packages faketime, wixl and msitools)") from None
     if status != 0:
         raise MsiError(f"{tool} failed with exit code {status}")
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--staging", required=True, help="folder with the package's tree")
-    parser.add_argument("--arch", choices=sorted(TARGETS), required=True)
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--commit", required=True)
-    parser.add_argument("--source-date-epoch", type=int, required=True)
-    parser.add_argument("--output", required=True, help="the MSI file to write")
-    try:
-        write_msi(**vars(parser.parse_args()))
-    except MsiError as error:
-        print(f"make_msi: {error}", file=sys.stderr)
-        return 1
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())

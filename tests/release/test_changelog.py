@@ -19,7 +19,7 @@ import unittest
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
 sys.path.insert(0, os.path.join(ROOT, "scripts", "release"))
 
-from changelog import ChangelogError, check_release, published_codes, sections  # noqa: E402
+from changelog import ChangelogError, check_release, sections  # noqa: E402
 from make_msi import TARGETS, product_code  # noqa: E402
 
 
@@ -58,11 +58,12 @@ class ProjectChangelogTest(unittest.TestCase):
 
     def test_it_publishes_the_codes_of_the_projects_version_as_the_msi_builder_derives_them(self):
         version = project_version()
-        published = published_codes(sections(read_changelog())[version])
-        self.assertEqual(published, {
-            "i686": ("enrolment-reader", product_code("i686", version), "{5708ABFF-0239-48EF-A33E-AF69A01C86BA}"),
-            "x86_64": ("enrolment-reader (64-bit)", product_code("x86_64", version),
-                       "{2B185015-79C0-4E78-A6C3-689E35E4F277}")})
+        section = sections(read_changelog())[version].splitlines()
+        for row in [f"| `enrolment-reader` (i686) | `{product_code('i686', version)}` "
+                    "| `{5708ABFF-0239-48EF-A33E-AF69A01C86BA}` |",
+                    f"| `enrolment-reader (64-bit)` (x86_64) | `{product_code('x86_64', version)}` "
+                    "| `{2B185015-79C0-4E78-A6C3-689E35E4F277}` |"]:
+            self.assertIn(row, section)
         check_release(read_changelog(), version)
 
 
@@ -98,6 +99,8 @@ class FormatTest(unittest.TestCase):
         cases = [
             ("no section", GOOD, "1.2.0", r'no section for version 1\.2\.0: add "## \[1\.2\.0\] - YYYY-MM-DD"'),
             ("no codes", GOOD.replace(codes_table("1.1.0"), ""), "1.1.0", "does not publish its MSI codes"),
+            ("a row twice", GOOD.replace(codes_table("1.1.0"), codes_table("1.1.0") + "\n"
+                                         + codes_table("1.1.0").splitlines()[-1]), "1.1.0", "does not publish"),
             ("the codes of another version", wrong_code, "1.1.0",
              re.escape(f"| `enrolment-reader (64-bit)` (x86_64) | `{product_code('x86_64', '1.1.0')}` |")),
         ]

@@ -24,9 +24,12 @@ RELEASE_TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pard
 sys.path.insert(0, RELEASE_TOOLS)
 
 from make_msi import (TARGETS, UnfitVersion, check_version, component_code, content_digest,  # noqa: E402
-                      file_version, package_code, product_code, render_files_fragment, write_msi)
+                      package_code, product_code, render_files_fragment, write_msi)
+from vendor_imports import version_numbers  # noqa: E402
 
-MAKE_MSI = os.path.join(RELEASE_TOOLS, "make_msi.py")
+# write_msi(staging, output, arch, version, commit, source_date_epoch) in a process of its own.
+WRITE_MSI = "import sys; sys.path.insert(0, sys.argv[1]); from make_msi import write_msi; " \
+    "write_msi(*sys.argv[2:7], int(sys.argv[7]))"
 COMMIT = "043ce41eb519b79067883fddae89d1ab3a9f17b4"
 # Windows Installer takes a GUID in upper case only.
 GUID = re.compile(r"\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}")
@@ -93,13 +96,11 @@ class VersionTest(unittest.TestCase):
             with self.subTest(version), self.assertRaisesRegex(UnfitVersion, "major.minor.build .* 255.255.65535"):
                 check_version(version)
 
-    def test_the_command_says_so_and_fails(self):
+    def test_the_build_says_so_and_writes_nothing(self):
         with tempfile.TemporaryDirectory() as folder:
-            done = subprocess.run([sys.executable, "-B", MAKE_MSI, "--staging", folder, "--arch", "i686",
-                                   "--version", "1.0", "--commit", COMMIT, "--source-date-epoch", "1700000000",
-                                   "--output", os.path.join(folder, "out.msi")], capture_output=True, text=True)
-            self.assertEqual((done.returncode, os.listdir(folder)), (1, []))
-        self.assertIn("make_msi: version '1.0' cannot be an MSI ProductVersion", done.stderr)
+            with self.assertRaisesRegex(UnfitVersion, "^version '1.0' cannot be an MSI ProductVersion"):
+                write_msi(folder, os.path.join(folder, "out.msi"), "i686", "1.0", COMMIT, 1700000000)
+            self.assertEqual(os.listdir(folder), [])
 
 
 MINGW = ("x86_64-w64-mingw32-gcc", "x86_64-w64-mingw32-windres")
@@ -130,13 +131,14 @@ class FileVersionTest(unittest.TestCase):
                 with self.subTest(name):
                     with open(os.path.join(folder, name), "wb") as file:
                         file.write(data)
-                    self.assertIsNone(file_version(os.path.join(folder, name)))
+                    self.assertIsNone(version_numbers(os.path.join(folder, name)))
 
     @unittest.skipUnless(all(shutil.which(tool) for tool in MINGW), "mingw-w64 is missing")
     def test_an_executable_gives_the_file_version_of_its_version_resource(self):
         with tempfile.TemporaryDirectory() as folder:
-            self.assertEqual(file_version(build_executable(folder, "versioned", (1, 2, 65535, 4))), "1.2.65535.4")
-            self.assertIsNone(file_version(build_executable(folder, "plain")))
+            numbers = version_numbers(build_executable(folder, "versioned", (1, 2, 65535, 4)))
+            self.assertEqual(numbers["FileVersion"], (1, 2, 65535, 4))
+            self.assertIsNone(version_numbers(build_executable(folder, "plain")))
 
 
 class FilesFragmentTest(unittest.TestCase):
@@ -196,10 +198,9 @@ class ReproducibleTest(unittest.TestCase):
             if number == 0:
                 write_msi(staging, outputs[-1], "x86_64", "1.2.3", COMMIT, 1700000000)
             else:
-                # The command, run three days later on another time zone's clock.
-                subprocess.run(["faketime", "+3 days", sys.executable, "-B", MAKE_MSI, "--staging", staging,
-                                "--arch", "x86_64", "--version", "1.2.3", "--commit", COMMIT,
-                                "--source-date-epoch", "1700000000", "--output", outputs[-1]],
+                # Run three days later on another time zone's clock.
+                subprocess.run(["faketime", "+3 days", sys.executable, "-B", "-c", WRITE_MSI, RELEASE_TOOLS, staging,
+                                outputs[-1], "x86_64", "1.2.3", COMMIT, "1700000000"],
                                env=dict(os.environ, TZ="Pacific/Kiritimati"), check=True)
             self.assertEqual(os.stat(os.path.join(staging, "LICENSE")).st_mtime, stamp)
         with open(outputs[0], "rb") as first, open(outputs[1], "rb") as second:

@@ -110,6 +110,16 @@ print(make_msi.TARGETS[arch].upgrade_code, make_msi.product_code(arch, version),
 EOF
 }
 
+# The package of arch, version and commit of the files below the folder, as the release builds it.
+build_msi() {  # folder output arch version commit source-date-epoch
+  /usr/bin/python3 - "$release" "$@" <<'EOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+from make_msi import write_msi
+write_msi(*sys.argv[2:7], int(sys.argv[7]))
+EOF
+}
+
 # The folder that the package's registry value names, in the registry VIEW; nothing without it.
 remembered_folder() {  # view
   { "$wine64" reg query 'HKLM\Software\enrolment-reader' /v InstallDir "$1" 2>/dev/null || true; } | tr -d '\r' |
@@ -241,9 +251,8 @@ check_package() {  # msi
   # The same version from another commit is the same product: Windows refuses it (1638) while
   # this one is installed, Wine makes a maintenance install of it; neither a second entry.
   local other=$here/other-commit.msi
-  check_run "$at $version of another commit builds from its content" 0 /usr/bin/python3 "$release/make_msi.py" \
-    --staging "$content" --arch "$arch" --version "$version" --commit "other-$commit" \
-    --source-date-epoch "$source_date_epoch" --output "$other"
+  check_run "$at $version of another commit builds from its content" 0 \
+    build_msi "$content" "$other" "$arch" "$version" "other-$commit" "$source_date_epoch"
   check "$at another commit: the same ProductCode" "$(property "$other" ProductCode)" "$product_code"
   check "$at another commit: another package code" "$(summary "$other" 'Revision number (UUID)')" \
     "$(codes "$arch" "$version" "other-$commit" "$content" | sed -n 3p)"
@@ -255,9 +264,8 @@ check_package() {  # msi
   local newer_version newer newer_code
   newer_version=${version%.*}.$((${version##*.} + 1))
   newer=$here/enrolment-reader-$newer_version-windows-$arch.msi
-  check_run "$at $newer_version builds from its content" 0 /usr/bin/python3 "$release/make_msi.py" \
-    --staging "$content" --arch "$arch" --version "$newer_version" --commit "$commit" \
-    --source-date-epoch "$source_date_epoch" --output "$newer"
+  check_run "$at $newer_version builds from its content" 0 \
+    build_msi "$content" "$newer" "$arch" "$newer_version" "$commit" "$source_date_epoch"
   newer_code=$(codes "$arch" "$newer_version" "$commit" "$content" | sed -n 2p)
   check_run "$at $newer_version installs over it" 0 "$wine64" msiexec /i "$newer" /qn
   check "$at upgraded: only $newer_version is installed" "$(installed_products "$view")" "$newer_code $newer_version"

@@ -39,7 +39,6 @@ class Component:
     part: str = ""  # a part of the source package with a licence of its own (libiberty)
     part_source: str = ""  # where that part lies in the source package
     built_using: tuple = ()  # (source package, version) whose code the binary package carries
-    owners: dict = field(default_factory=dict)  # installed input -> the binary package holding it
 
     @property
     def label(self):
@@ -66,16 +65,11 @@ class Component:
 
 def read_dependency_manifest(prefix):
     """The components of one dependency prefix, keyed by the real path of each archive."""
-    manifest = read_record(prefix)
     by_archive = {}
-    for entry in manifest["components"]:
-        component = Component(
-            name=entry["source_package"],
-            version=entry["version"],
-            upstream_version=entry["upstream_version"],
-            copyright_file=os.path.join(prefix, entry["copyright"]),
-            built_from_source=True,
-        )
+    for entry in read_record(prefix)["components"]:
+        component = Component(name=entry["source_package"], version=entry["version"],
+                              upstream_version=entry["upstream_version"],
+                              copyright_file=os.path.join(prefix, entry["copyright"]), built_from_source=True)
         for archive in entry["archives"] + entry.get("objects", []):
             by_archive[os.path.realpath(os.path.join(prefix, archive))] = (component, archive)
     return by_archive
@@ -112,80 +106,62 @@ def carried_source(built_using, upstream):
     return carried[0] if len(carried) == 1 else ()
 
 
-def _installed_source(package):
-    fields = "${source:Package}\t${source:Version}\t${Built-Using}\t${Version}"
-    output = subprocess.run(["dpkg-query", "-W", "-f", fields, package], check=True,
-                            capture_output=True, text=True).stdout
-    source, source_version, built_using, version = output.split("\t")
+def _dpkg_fields(package):
+    """Source, Source version, Version and Built-Using of an installed package."""
+    fields = "${source:Package}\t${source:Version}\t${Version}\t${Built-Using}"
+    return subprocess.run(["dpkg-query", "-W", "-f", fields, package], check=True,
+                          capture_output=True, text=True).stdout.split("\t")
+
+
+def _installed_component(owner, shared):
+    """The component of an input that an installed package holds (owner: as dpkg names it, libc6:amd64)."""
+    source, source_version, version, built_using = _dpkg_fields(owner)
     upstream = upstream_version(version)
-    return source, source_version, version, upstream, carried_source(built_using, upstream)
+    package = owner.split(":")[0]
+    return Component(name=source, version=version, upstream_version=upstream,
+                     copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False, shared=shared,
+                     binary_packages=[package], source_version=source_version,
+                     built_using=carried_source(built_using, upstream))
 
 
-def trace_components(link_inputs, own_folders, dependency_prefixes):
-    """Components of one binary, sorted by name; raises UntracedInput for an input of unknown
-    origin."""
+def trace_components(link_inputs, own_folders, dependency_prefixes, parts):
+    """Components of one binary, sorted by key; raises UntracedInput for an input of unknown
+    origin. Each part of a source package that the link took (parts: {source package:
+    [licences.Part]}) is a component of its own, linked from ARCHIVE(MEMBER); what gave only parts
+    is no input of the package's own entry."""
     dependencies = {}
     for prefix in dependency_prefixes:
         dependencies.update(read_dependency_manifest(prefix))
     own = [PurePath(os.path.realpath(folder)) for folder in own_folders]
+    linked = [item for item in link_inputs if not any(PurePath(item.path).is_relative_to(f) for f in own)]
+    owners = _dpkg_owners([item.path for item in linked if item.path not in dependencies])
     components = {}
-    installed = []
-    for item in link_inputs:
-        if any(PurePath(item.path).is_relative_to(folder) for folder in own):
-            continue
+    for item in linked:
         if item.path in dependencies:
-            component, archive = dependencies[item.path]
-            component = components.setdefault(component.name, component)
-            if archive not in component.inputs:
-                component.inputs.append(archive)
-            component.members.setdefault(archive, []).extend(item.members)
+            component, name = dependencies[item.path]
+        elif item.path in owners:
+            component, name = _installed_component(owners[item.path], item.shared), item.path
         else:
-            installed.append(item)
-    owners = _dpkg_owners([item.path for item in installed])
-    for item in installed:
-        package = owners.get(item.path)
-        if package is None:
             raise UntracedInput(f"{item.path} belongs to no dependency prefix and no Debian package")
-        source, source_version, version, upstream, built_using = _installed_source(package)
-        package = package.split(":")[0]
-        component = components.setdefault((source, item.shared), Component(
-            name=source, version=version, upstream_version=upstream,
-            copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False,
-            shared=item.shared, source_version=source_version, built_using=built_using))
-        if package not in component.binary_packages:
-            component.binary_packages.append(package)
-        component.owners[item.path] = package
-        component.inputs.append(item.path)
-        component.members[item.path] = item.members or [os.path.basename(item.path)]
-    for component in components.values():
-        component.inputs.sort()
-        component.binary_packages.sort()
+        members = item.members or [os.path.basename(item.path)]
+        for part in parts.get(component.name, []):
+            archive, member = part.member.rstrip(")").split("(", 1)
+            if os.path.basename(name) == archive and member in members:
+                members = [taken for taken in members if taken != member]
+                piece = f"{name}({member})"
+                merge_component(components, replace(component, part=part.name, part_source=part.source_file,
+                                                    inputs=[piece], members={piece: [member]}))
+        if members:
+            merge_component(components, replace(component, inputs=[name], members={name: members}))
     return sorted(components.values(), key=lambda c: c.key)
 
 
-def split_parts(components, parts):
-    """The components with each part of a source package that the link took (parts: {source
-    package: [licences.Part]}) as a component of its own: its members leave the package's entry
-    and are listed as ARCHIVE(MEMBER)."""
-    result = []
-    for component in components:
-        pieces, emptied = {}, False
-        for part in parts.get(component.name, []):
-            archive_name, member = part.member.rstrip(")").split("(", 1)
-            for archive, members in list(component.members.items()):
-                if os.path.basename(archive) != archive_name or member not in members:
-                    continue
-                members.remove(member)
-                if not members:
-                    del component.members[archive]
-                    component.inputs.remove(archive)
-                    emptied = True
-                piece = pieces.setdefault(part.name, replace(
-                    component, part=part.name, part_source=part.source_file, inputs=[], members={},
-                    binary_packages=[component.owners[archive]] if archive in component.owners
-                    else list(component.binary_packages)))
-                piece.inputs.append(f"{archive}({member})")
-                piece.members[f"{archive}({member})"] = [member]
-        # What gave only parts leaves the package's own entry.
-        result += ([component] if component.inputs or not emptied else []) + list(pieces.values())
-    return sorted(result, key=lambda c: c.key)
+def merge_component(found, component):
+    """Adds a component to found (Component.key -> Component), where the same component linked from
+    other inputs or into another binary takes what this one took as well."""
+    entry = found.setdefault(component.key, component)
+    if entry is not component:
+        entry.inputs = sorted({*entry.inputs, *component.inputs})
+        entry.binary_packages = sorted({*entry.binary_packages, *component.binary_packages})
+        for name, members in component.members.items():
+            entry.members[name] = list(dict.fromkeys(entry.members.get(name, []) + members))

@@ -36,14 +36,13 @@ class Component:
     inputs: list = field(default_factory=list)  # how the notices name what was linked
     source_version: str = ""  # the version of the Debian source package, where it differs
     members: dict = field(default_factory=dict)  # input as named in inputs -> members taken from it
-    part: str = ""  # a part of the source package with a licence of its own (libiberty)
-    part_source: str = ""  # where that part lies in the source package
+    part: object = None  # a part of the source package with a licence of its own (libiberty): its licences.Part
     built_using: tuple = ()  # (source package, version) whose code the binary package carries
 
     @property
     def label(self):
         """How the notices and the SBOM name it: the source package, or PACKAGE/PART."""
-        return f"{self.name}/{self.part}" if self.part else self.name
+        return f"{self.name}/{self.part.name}" if self.part else self.name
 
     @property
     def key(self):
@@ -58,7 +57,7 @@ class Component:
 
     @property
     def purl(self):
-        subpath = f"#{self.part_source}" if self.part_source else ""
+        subpath = f"#{self.part.source_file}" if self.part else ""
         return (f"pkg:deb/debian/{self.name}@{self.source_version or self.version}"
                 f"?arch=source&distro={DISTRIBUTION}{subpath}")
 
@@ -149,8 +148,7 @@ def trace_components(link_inputs, own_folders, dependency_prefixes, parts):
             if os.path.basename(name) == archive and member in members:
                 members = [taken for taken in members if taken != member]
                 piece = f"{name}({member})"
-                merge_component(components, replace(component, part=part.name, part_source=part.source_file,
-                                                    inputs=[piece], members={piece: [member]}))
+                merge_component(components, replace(component, part=part, inputs=[piece], members={piece: [member]}))
         if members:
             merge_component(components, replace(component, inputs=[name], members={name: members}))
     return sorted(components.values(), key=lambda c: c.key)

@@ -41,7 +41,7 @@ def linked_stems(component, table):
 
 def _licensing(component, table):
     if component.part:
-        return part_licensing(next(p for p in table.parts[component.name] if p.name == component.part), table)
+        return part_licensing(component.part, table)
     with open(component.copyright_file, encoding="utf-8") as copyright_file:
         return licensing_of(component.name, copyright_file.read(), table,
                             stems=linked_stems(component, table), static=not component.shared)

@@ -509,7 +509,7 @@ class NoticesTest(unittest.TestCase):
                         members={libstdcxx: ["string-inst.o"]})
         # The demangler as the tracing takes it out of libstdc++.a.
         demangled = f"{libstdcxx}(cp-demangle.o)"
-        demangler = replace(gcc, part="libiberty", part_source="libiberty/cp-demangle.c", inputs=[demangled],
+        demangler = replace(gcc, part=read_table().parts["gcc-12"][0], inputs=[demangled],
                             members={demangled: ["cp-demangle.o"]})
         with mock.patch.object(inventory, "read_link_map", lambda *_: []), \
                 mock.patch.object(inventory, "trace_components", lambda *_: [gcc, demangler]), \

@@ -62,15 +62,16 @@ class Component:
                 f"?arch=source&distro={DISTRIBUTION}{subpath}")
 
 
-def read_dependency_manifest(prefix):
-    """The components of one dependency prefix, keyed by the real path of each archive."""
+def _dependency_archives(prefixes):
+    """(component, archive as its prefix names it) of each dependency prefix's archive, by its real path."""
     by_archive = {}
-    for entry in read_record(prefix)["components"]:
-        component = Component(name=entry["source_package"], version=entry["version"],
-                              upstream_version=entry["upstream_version"],
-                              copyright_file=os.path.join(prefix, entry["copyright"]), built_from_source=True)
-        for archive in entry["archives"] + entry.get("objects", []):
-            by_archive[os.path.realpath(os.path.join(prefix, archive))] = (component, archive)
+    for prefix in prefixes:
+        for entry in read_record(prefix)["components"]:
+            component = Component(name=entry["source_package"], version=entry["version"],
+                                  upstream_version=entry["upstream_version"],
+                                  copyright_file=os.path.join(prefix, entry["copyright"]), built_from_source=True)
+            for archive in entry["archives"] + entry.get("objects", []):
+                by_archive[os.path.realpath(os.path.join(prefix, archive))] = (component, archive)
     return by_archive
 
 
@@ -128,9 +129,7 @@ def trace_components(link_inputs, own_folders, dependency_prefixes, parts):
     origin. Each part of a source package that the link took (parts: {source package:
     [licences.Part]}) is a component of its own, linked from ARCHIVE(MEMBER); what gave only parts
     is no input of the package's own entry."""
-    dependencies = {}
-    for prefix in dependency_prefixes:
-        dependencies.update(read_dependency_manifest(prefix))
+    dependencies = _dependency_archives(dependency_prefixes)
     own = [PurePath(os.path.realpath(folder)) for folder in own_folders]
     linked = [item for item in link_inputs if not any(PurePath(item.path).is_relative_to(f) for f in own)]
     owners = _dpkg_owners([item.path for item in linked if item.path not in dependencies])

@@ -157,10 +157,9 @@ def _licence_line(synopsis, table, source_package):
     parts = _OPERATOR.split(synopsis.strip())
     names = [name.strip().rstrip(",") for name in parts[::2]]
     mapped = [_spdx(table, name, source_package) for name in names]
-    expression = _grouped(mapped[0]) if len(mapped) > 1 else mapped[0]
-    for operator, spdx in zip(parts[1::2], mapped[1:]):
-        expression += f" {operator.upper()} {_grouped(spdx)}"
-    return names, expression
+    parts[::2] = map(_grouped, mapped) if len(mapped) > 1 else mapped
+    parts[1::2] = map(str.upper, parts[1::2])
+    return names, " ".join(parts)
 
 
 def member_stem(path_or_member):

@@ -86,13 +86,9 @@ def _dpkg_owners(paths):
         return {}
     # One query for all: names that no package owns are left out of the answer.
     result = subprocess.run(["dpkg-query", "-S", *aliases], capture_output=True, text=True)
-    owners = {}
-    for line in result.stdout.splitlines():
-        packages, name = line.split(": ", 1)
-        if name in aliases:
-            # Qualified by architecture where several are installed (libc6:amd64, libc6:i386).
-            owners[aliases[name]] = packages.split(",")[0].strip()
-    return owners
+    answers = (line.split(": ", 1) for line in result.stdout.splitlines())
+    # Qualified by architecture where several are installed (libc6:amd64, libc6:i386).
+    return {aliases[name]: packages.split(",")[0].strip() for packages, name in answers if name in aliases}
 
 
 _BUILT_USING = re.compile(r"^\s*(\S+)\s*\(\s*=\s*([^)\s]+)\s*\)\s*$")

@@ -36,15 +36,13 @@ class Component:
     inputs: list = field(default_factory=list)  # how the notices name what was linked
     source_version: str = ""  # the version of the Debian source package, where it differs
     members: dict = field(default_factory=dict)  # input as named in inputs -> members taken from it
-    part: str = ""  # a part of the source package with a licence of its own (libiberty)
-    part_source: str = ""  # where that part lies in the source package
+    part: object = None  # a part of the source package with a licence of its own (libiberty): its licences.Part
     built_using: tuple = ()  # (source package, version) whose code the binary package carries
-    owners: dict = field(default_factory=dict)  # installed input -> the binary package holding it
 
     @property
     def label(self):
         """How the notices and the SBOM name it: the source package, or PACKAGE/PART."""
-        return f"{self.name}/{self.part}" if self.part else self.name
+        return f"{self.name}/{self.part.name}" if self.part else self.name
 
     @property
     def key(self):
@@ -59,25 +57,21 @@ class Component:
 
     @property
     def purl(self):
-        subpath = f"#{self.part_source}" if self.part_source else ""
+        subpath = f"#{self.part.source_file}" if self.part else ""
         return (f"pkg:deb/debian/{self.name}@{self.source_version or self.version}"
                 f"?arch=source&distro={DISTRIBUTION}{subpath}")
 
 
-def read_dependency_manifest(prefix):
-    """The components of one dependency prefix, keyed by the real path of each archive."""
-    manifest = read_record(prefix)
+def _dependency_archives(prefixes):
+    """(component, archive as its prefix names it) of each dependency prefix's archive, by its real path."""
     by_archive = {}
-    for entry in manifest["components"]:
-        component = Component(
-            name=entry["source_package"],
-            version=entry["version"],
-            upstream_version=entry["upstream_version"],
-            copyright_file=os.path.join(prefix, entry["copyright"]),
-            built_from_source=True,
-        )
-        for archive in entry["archives"] + entry.get("objects", []):
-            by_archive[os.path.realpath(os.path.join(prefix, archive))] = (component, archive)
+    for prefix in prefixes:
+        for entry in read_record(prefix)["components"]:
+            component = Component(name=entry["source_package"], version=entry["version"],
+                                  upstream_version=entry["upstream_version"],
+                                  copyright_file=os.path.join(prefix, entry["copyright"]), built_from_source=True)
+            for archive in entry["archives"] + entry.get("objects", []):
+                by_archive[os.path.realpath(os.path.join(prefix, archive))] = (component, archive)
     return by_archive
 
 
@@ -92,13 +86,9 @@ def _dpkg_owners(paths):
         return {}
     # One query for all: names that no package owns are left out of the answer.
     result = subprocess.run(["dpkg-query", "-S", *aliases], capture_output=True, text=True)
-    owners = {}
-    for line in result.stdout.splitlines():
-        packages, name = line.split(": ", 1)
-        if name in aliases:
-            # Qualified by architecture where several are installed (libc6:amd64, libc6:i386).
-            owners[aliases[name]] = packages.split(",")[0].strip()
-    return owners
+    answers = (line.split(": ", 1) for line in result.stdout.splitlines())
+    # Qualified by architecture where several are installed (libc6:amd64, libc6:i386).
+    return {aliases[name]: packages.split(",")[0].strip() for packages, name in answers if name in aliases}
 
 
 _BUILT_USING = re.compile(r"^\s*(\S+)\s*\(\s*=\s*([^)\s]+)\s*\)\s*$")
@@ -112,80 +102,59 @@ def carried_source(built_using, upstream):
     return carried[0] if len(carried) == 1 else ()
 
 
-def _installed_source(package):
-    fields = "${source:Package}\t${source:Version}\t${Built-Using}\t${Version}"
-    output = subprocess.run(["dpkg-query", "-W", "-f", fields, package], check=True,
-                            capture_output=True, text=True).stdout
-    source, source_version, built_using, version = output.split("\t")
+def _dpkg_fields(package):
+    """Source, Source version, Version and Built-Using of an installed package."""
+    fields = "${source:Package}\t${source:Version}\t${Version}\t${Built-Using}"
+    return subprocess.run(["dpkg-query", "-W", "-f", fields, package], check=True,
+                          capture_output=True, text=True).stdout.split("\t")
+
+
+def _installed_component(owner, shared):
+    """The component of an input that an installed package holds (owner: as dpkg names it, libc6:amd64)."""
+    source, source_version, version, built_using = _dpkg_fields(owner)
     upstream = upstream_version(version)
-    return source, source_version, version, upstream, carried_source(built_using, upstream)
+    package = owner.split(":")[0]
+    return Component(name=source, version=version, upstream_version=upstream,
+                     copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False, shared=shared,
+                     binary_packages=[package], source_version=source_version,
+                     built_using=carried_source(built_using, upstream))
 
 
-def trace_components(link_inputs, own_folders, dependency_prefixes):
-    """Components of one binary, sorted by name; raises UntracedInput for an input of unknown
-    origin."""
-    dependencies = {}
-    for prefix in dependency_prefixes:
-        dependencies.update(read_dependency_manifest(prefix))
+def trace_components(link_inputs, own_folders, dependency_prefixes, parts):
+    """Components of one binary, sorted by key; raises UntracedInput for an input of unknown
+    origin. Each part of a source package that the link took (parts: {source package:
+    [licences.Part]}) is a component of its own, linked from ARCHIVE(MEMBER); what gave only parts
+    is no input of the package's own entry."""
+    dependencies = _dependency_archives(dependency_prefixes)
     own = [PurePath(os.path.realpath(folder)) for folder in own_folders]
+    linked = [item for item in link_inputs if not any(PurePath(item.path).is_relative_to(f) for f in own)]
+    owners = _dpkg_owners([item.path for item in linked if item.path not in dependencies])
     components = {}
-    installed = []
-    for item in link_inputs:
-        if any(PurePath(item.path).is_relative_to(folder) for folder in own):
-            continue
+    for item in linked:
         if item.path in dependencies:
-            component, archive = dependencies[item.path]
-            component = components.setdefault(component.name, component)
-            if archive not in component.inputs:
-                component.inputs.append(archive)
-            component.members.setdefault(archive, []).extend(item.members)
+            component, name = dependencies[item.path]
+        elif item.path in owners:
+            component, name = _installed_component(owners[item.path], item.shared), item.path
         else:
-            installed.append(item)
-    owners = _dpkg_owners([item.path for item in installed])
-    for item in installed:
-        package = owners.get(item.path)
-        if package is None:
             raise UntracedInput(f"{item.path} belongs to no dependency prefix and no Debian package")
-        source, source_version, version, upstream, built_using = _installed_source(package)
-        package = package.split(":")[0]
-        component = components.setdefault((source, item.shared), Component(
-            name=source, version=version, upstream_version=upstream,
-            copyright_file=f"/usr/share/doc/{package}/copyright", built_from_source=False,
-            shared=item.shared, source_version=source_version, built_using=built_using))
-        if package not in component.binary_packages:
-            component.binary_packages.append(package)
-        component.owners[item.path] = package
-        component.inputs.append(item.path)
-        component.members[item.path] = item.members or [os.path.basename(item.path)]
-    for component in components.values():
-        component.inputs.sort()
-        component.binary_packages.sort()
+        members = item.members or [os.path.basename(item.path)]
+        for part in parts.get(component.name, []):
+            archive, member = part.member.rstrip(")").split("(", 1)
+            if os.path.basename(name) == archive and member in members:
+                members = [taken for taken in members if taken != member]
+                piece = f"{name}({member})"
+                merge_component(components, replace(component, part=part, inputs=[piece], members={piece: [member]}))
+        if members:
+            merge_component(components, replace(component, inputs=[name], members={name: members}))
     return sorted(components.values(), key=lambda c: c.key)
 
 
-def split_parts(components, parts):
-    """The components with each part of a source package that the link took (parts: {source
-    package: [licences.Part]}) as a component of its own: its members leave the package's entry
-    and are listed as ARCHIVE(MEMBER)."""
-    result = []
-    for component in components:
-        pieces, emptied = {}, False
-        for part in parts.get(component.name, []):
-            archive_name, member = part.member.rstrip(")").split("(", 1)
-            for archive, members in list(component.members.items()):
-                if os.path.basename(archive) != archive_name or member not in members:
-                    continue
-                members.remove(member)
-                if not members:
-                    del component.members[archive]
-                    component.inputs.remove(archive)
-                    emptied = True
-                piece = pieces.setdefault(part.name, replace(
-                    component, part=part.name, part_source=part.source_file, inputs=[], members={},
-                    binary_packages=[component.owners[archive]] if archive in component.owners
-                    else list(component.binary_packages)))
-                piece.inputs.append(f"{archive}({member})")
-                piece.members[f"{archive}({member})"] = [member]
-        # What gave only parts leaves the package's own entry.
-        result += ([component] if component.inputs or not emptied else []) + list(pieces.values())
-    return sorted(result, key=lambda c: c.key)
+def merge_component(found, component):
+    """Adds a component to found (Component.key -> Component), where the same component linked from
+    other inputs or into another binary takes what this one took as well."""
+    entry = found.setdefault(component.key, component)
+    if entry is not component:
+        entry.inputs = sorted({*entry.inputs, *component.inputs})
+        entry.binary_packages = sorted({*entry.binary_packages, *component.binary_packages})
+        for name, members in component.members.items():
+            entry.members[name] = list(dict.fromkeys(entry.members.get(name, []) + members))

@@ -11,7 +11,7 @@ from dataclasses import dataclass, field
 
 import os
 
-from components import split_parts, trace_components
+from components import merge_component, trace_components
 from licences import UnknownLicence, licensing_of, member_stem, part_licensing, refuse_unless_statically_linkable
 from link_inputs import read_link_map
 from vendor_imports import imported_libraries, vendor_imports
@@ -41,7 +41,7 @@ def linked_stems(component, table):
 
 def _licensing(component, table):
     if component.part:
-        return part_licensing(next(p for p in table.parts[component.name] if p.name == component.part), table)
+        return part_licensing(component.part, table)
     with open(component.copyright_file, encoding="utf-8") as copyright_file:
         return licensing_of(component.name, copyright_file.read(), table,
                             stems=linked_stems(component, table), static=not component.shared)
@@ -51,12 +51,9 @@ def take_inventory(binaries, build_dir, own_folders, deps, table):
     """binaries: [(path in the package, path of the staged binary, its link map)]."""
     merged, vendor, per_binary = {}, {}, {}
     for path, staged, map_path in binaries:
-        found = split_parts(trace_components(read_link_map(map_path, build_dir), own_folders, deps), table.parts)
+        found = trace_components(read_link_map(map_path, build_dir), own_folders, deps, table.parts)
         for component in found:
-            if component.key in merged:
-                _merge(merged[component.key], component)
-            else:
-                merged[component.key] = component
+            merge_component(merged, component)
         imported = vendor_imports(imported_libraries(staged))
         vendor.update((library.name, library) for library in imported)
         per_binary[path] = {"components": [c.key for c in found], "vendor": [library.name for library in imported]}
@@ -79,10 +76,3 @@ def _why_no_source_is_owed(component, table):
                              "licence table does not say why no source is owed for it")
     return table.source_not_owed[component.name]
 
-
-def _merge(into, component):
-    """The same component linked into two binaries of a package: what each took, together."""
-    into.inputs = sorted({*into.inputs, *component.inputs})
-    into.binary_packages = sorted({*into.binary_packages, *component.binary_packages})
-    for name, members in component.members.items():
-        into.members[name] = list(dict.fromkeys(into.members.get(name, []) + members))

@@ -7,6 +7,7 @@ reviewed table licence-names.tsv beside this file: its header says what each kin
 docs/releasing.md how the notices and the check of what is linked statically use them."""
 import fnmatch
 import os
+import pathlib
 import re
 from dataclasses import dataclass, field
 
@@ -95,30 +96,23 @@ def read_table(path=TABLE):
     return table
 
 
-# What a copyright statement holds before its holder: the word, the sign, years and their separators.
-_BEFORE_HOLDER = re.compile(r"^(?:copyright\b)?\s*(?:\(c\)|©)?[\s\d,\-–]*$", re.IGNORECASE)
+# A copyright statement, from a line that starts one: what it holds before its holder (the word, the sign, years
+# and their separators), which may run on into the next lines ("Copyright (C) 1990-1999, 2000, 2001" then "Free
+# Software Foundation, Inc."), the rest of that line, and each line after one that ends in a comma.
+_SPACE = r"(?:[^\S\n]|\n(?=.))"  # an end of line too, unless an empty line (which ends a statement) follows
+_STATEMENT = rf"(?:copyright\b)?{_SPACE}*(?:\(c\)|©)?(?:[\d,\-–]|{_SPACE})*.+(?:(?<=,)\n.+)*"
 
 
-def copyright_statements(lines, begins=lambda text: True):
-    """Whole copyright statements from lines: a statement that stops before its holder (only
-    years, or a trailing comma) goes on in the next line, as in "Copyright (C) 1990-1999, 2000,
-    2001" then "Free Software Foundation, Inc."; begins: whether a line starts a statement (every
+def copyright_statements(lines, begins=""):
+    """Whole copyright statements from lines; begins: a pattern of the lines that start one (every
     line of a DEP-5 Copyright field does; in free text, those that start "Copyright (C)")."""
-    statements, in_statement = [], False
-    for line in lines:
-        text = line.strip()
-        if in_statement and text and (_BEFORE_HOLDER.match(statements[-1]) or statements[-1].endswith(",")):
-            statements[-1] += " " + text
-        else:
-            in_statement = bool(text and begins(text))
-            if in_statement:
-                statements.append(text)
-    return statements
+    text = "\n".join(line.strip() for line in lines)
+    return [statement[0].replace("\n", " ")
+            for statement in re.finditer(rf"^(?=.)(?={begins}){_STATEMENT}", text, re.MULTILINE | re.IGNORECASE)]
 
 
 def _free_text_copyrights(text):
-    return sorted(set(copyright_statements(text.splitlines(),
-                                           lambda line: re.match(r"Copyright \(C\)", line, re.IGNORECASE))))
+    return sorted(set(copyright_statements(text.splitlines(), r"Copyright \(C\)")))
 
 
 def _covers(pattern, scope):
@@ -163,10 +157,9 @@ def _licence_line(synopsis, table, source_package):
     parts = _OPERATOR.split(synopsis.strip())
     names = [name.strip().rstrip(",") for name in parts[::2]]
     mapped = [_spdx(table, name, source_package) for name in names]
-    expression = _grouped(mapped[0]) if len(mapped) > 1 else mapped[0]
-    for operator, spdx in zip(parts[1::2], mapped[1:]):
-        expression += f" {operator.upper()} {_grouped(spdx)}"
-    return names, expression
+    parts[::2] = map(_grouped, mapped) if len(mapped) > 1 else mapped
+    parts[1::2] = map(str.upper, parts[1::2])
+    return names, " ".join(parts)
 
 
 def member_stem(path_or_member):
@@ -193,8 +186,7 @@ def _group_is_linked(patterns, scopes, excluded, stems):
 
 def part_licensing(part, table):
     """The licence of a part of a source package, from the notice of its source file."""
-    with open(part.text_file, encoding="utf-8") as text_file:
-        notice = text_file.read().strip("\n")
+    notice = pathlib.Path(part.text_file).read_text(encoding="utf-8").strip("\n")
     return Licensing(_spdx(table, part.licence, part.name), [part.licence], _free_text_copyrights(notice),
                      [f"{part.source_file}, the licence notice at its head:\n\n{notice}"],
                      _common_texts(table, [part.licence]))
@@ -208,8 +200,7 @@ def licensing_of(source_package, copyright_text, table, stems=None, static=False
                               stems if source_package in table.by_member else None)
     permission = table.static_permissions.get(source_package)
     if static and permission:
-        with open(permission.text_file, encoding="utf-8") as text_file:
-            text = text_file.read().strip("\n")
+        text = pathlib.Path(permission.text_file).read_text(encoding="utf-8").strip("\n")
         licensing.expression = _combine([licensing.expression, permission.ref])
         licensing.ref_texts[permission.ref] = text
         licensing.paragraphs.append(f"{permission.ref}: the permission that the statically linked files of "
@@ -317,5 +308,4 @@ def refuse_unless_statically_linkable(source_package, expression, table, inputs=
 
 
 def common_licence_text(name):
-    with open(os.path.join(COMMON_LICENCES, name), encoding="utf-8") as text_file:
-        return text_file.read()
+    return pathlib.Path(COMMON_LICENCES, name).read_text(encoding="utf-8")

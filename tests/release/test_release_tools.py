@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from dataclasses import replace
 from unittest import mock
 
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "scripts")
@@ -25,7 +26,7 @@ import components  # noqa: E402
 import inventory  # noqa: E402
 from archives import write_tar_gz, write_zip  # noqa: E402
 from check_release import Checks, check_linked_inputs, check_sbom  # noqa: E402
-from components import Component, UntracedInput, carried_source, split_parts, trace_components  # noqa: E402
+from components import Component, UntracedInput, carried_source, trace_components  # noqa: E402
 from debian_sources import dsc_checksums, source_dscs, upstream_version  # noqa: E402
 from dependency_record import MANIFEST  # noqa: E402
 from licences import (LicenceTable, Licensing, StaticLinkRefused, StaticPermission, UnknownLicence,  # noqa: E402
@@ -294,15 +295,11 @@ class ComponentTracingTest(unittest.TestCase):
                         "libc6-dev:amd64": ("glibc", "2.36-9+deb12u15", "2.36-9+deb12u15", "")}
 
     def trace(self, inputs, parts=None):
-        def installed_source(package):
-            source, source_version, version, built_using = self.sources[package]
-            upstream = upstream_version(version)
-            return source, source_version, version, upstream, carried_source(built_using, upstream)
         with mock.patch.object(components, "_dpkg_owners",
                                lambda paths: {p: self.owners[p] for p in paths if p in self.owners}), \
-                mock.patch.object(components, "_installed_source", installed_source):
-            found = trace_components(inputs, ["/build", "/source"], [self.prefix])
-        return {c.key: c for c in split_parts(found, parts or {})}
+                mock.patch.object(components, "_dpkg_fields", lambda package: self.sources[package]):
+            found = trace_components(inputs, ["/build", "/source"], [self.prefix], parts or {})
+        return {c.key: c for c in found}
 
     def test_prefix_archives_installed_packages_and_own_files(self):
         lib = os.path.realpath(os.path.join(self.prefix, "lib"))
@@ -509,9 +506,13 @@ class NoticesTest(unittest.TestCase):
         libstdcxx = "/usr/lib/gcc/x86_64-linux-gnu/12/libstdc++.a"
         gcc = Component("gcc-12", "12.2.0-14", "12.2.0", gcc_copyright.name, False,
                         binary_packages=["libstdc++-12-dev"], inputs=[libstdcxx],
-                        members={libstdcxx: ["string-inst.o", "cp-demangle.o"]})
+                        members={libstdcxx: ["string-inst.o"]})
+        # The demangler as the tracing takes it out of libstdc++.a.
+        demangled = f"{libstdcxx}(cp-demangle.o)"
+        demangler = replace(gcc, part=read_table().parts["gcc-12"][0], inputs=[demangled],
+                            members={demangled: ["cp-demangle.o"]})
         with mock.patch.object(inventory, "read_link_map", lambda *_: []), \
-                mock.patch.object(inventory, "trace_components", lambda *_: [gcc]), \
+                mock.patch.object(inventory, "trace_components", lambda *_: [gcc, demangler]), \
                 mock.patch.object(inventory, "imported_libraries", lambda _: []):
             found = inventory.take_inventory([("bin/tool", "/stage/bin/tool", "/build/tool.map")], "/build",
                                              ["/build"], [], read_table())

@@ -21,7 +21,7 @@ import re
 import subprocess
 import sys
 
-# Written into a source archive beside the project's files (scripts/release/make_source_archives.py).
+# Written into a source archive beside the project's files (scripts/release/make_package.py).
 IDENTITY = "source-identity.txt"
 NOT_SOURCES = ("build/", "dist/", ".git/")
 C_SUFFIXES = (".c", ".h", ".cpp", ".hpp")

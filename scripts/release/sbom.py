@@ -52,9 +52,9 @@ def _package(spdx_id, name, licence, copyright_text, comment, supplier="NOASSERT
     return package
 
 
-def render_sbom(package, staging, sbom_name, components, licensings, extracted_texts, vendor=(), binaries=None):
-    """binaries: {binary path in the package: {"components": [(name, shared)], "vendor": [names]}}:
-    what each binary file links."""
+def render_sbom(package, staging, sbom_name, inventory):
+    """package: names of the package (a dict); staging: the folder of its files, the document
+    sbom_name among them; inventory: what its binaries contain (inventory.Inventory)."""
     files = []
     for relative in list_files(staging):
         if relative == sbom_name:
@@ -83,8 +83,8 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
     relationships = [_relationship("SPDXRef-DOCUMENT", "DESCRIBES", described_id)]
     relationships += [_relationship(described_id, "CONTAINS", f["SPDXID"]) for f in files]
     refs = set()
-    for component in components:
-        licensing = licensings[component.key]
+    for component in inventory.components:
+        licensing = inventory.licensings[component.key]
         refs.update(re.findall(r"LicenseRef-[A-Za-z0-9.-]+", licensing.expression))
         differs = component.version != component.scanned_version
         debian_version = f" Debian version {component.version}." if differs else ""
@@ -97,8 +97,8 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
     packages += [_package(_spdx_id("Vendor", library.name), library.name, "NOASSERTION", "NOASSERTION",
                           f"{NOT_DISTRIBUTED}{' or '.join(library.file_names)}, {library.description}, "
                           "is the vendor's, bound at load time; the user installs it.")
-                 for library in vendor]
-    for binary, parts in sorted((binaries or {}).items()):
+                 for library in inventory.vendor]
+    for binary, parts in sorted(inventory.binaries.items()):
         links = [("DYNAMIC_LINK" if shared else "STATIC_LINK", _component_id(label, shared))
                  for label, shared in parts["components"]]
         links += [("DYNAMIC_LINK", _spdx_id("Vendor", name)) for name in parts["vendor"]]
@@ -124,6 +124,6 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
     if refs:
         document["hasExtractedLicensingInfos"] = [
             {"licenseId": ref, "name": ref[len("LicenseRef-"):],
-             "extractedText": extracted_texts.get(ref, "See THIRD-PARTY-NOTICES.txt.")}
+             "extractedText": inventory.ref_texts().get(ref, "See THIRD-PARTY-NOTICES.txt.")}
             for ref in sorted(refs)]
     return json.dumps(document, indent=2, sort_keys=True) + "\n"

@@ -52,11 +52,9 @@ sign_windows() {  # file...
 # and simulator installed in $work/TARGET-tool and $work/TARGET-simulator.
 for target in $(target_names); do
   export_deps_prefix "$target" --keep-given
-  prefix=$(deps_prefix "$target") build=$root/build/$target
-  # Fresh when an earlier configure named another prefix; else what scripts/build-windows.sh or
-  # scripts/build-linux-release.sh built is current, and the build only checks that it is.
-  # shellcheck disable=SC2046 # the option is one word or none
-  cmake --workflow --preset "$target" $(fresh_when_prefix_changed "$build" "$prefix") >/dev/null
+  build=$root/build/$target
+  # What scripts/build-windows.sh or scripts/build-linux-release.sh built, if current, is only checked.
+  target_workflow "$target" >/dev/null
   for component in tool simulator; do
     cmake --install "$build" --strip --component "$component" --prefix "$work/$target-$component" >/dev/null
   done

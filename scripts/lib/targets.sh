@@ -3,10 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # shellcheck shell=bash
-# The release targets and their build trees (source it; it defines functions only), as
-# CMakePresets.json names them (scripts/lib/targets.py reads them). A target is named as its CMake
-# preset and its build folder, build/<target>; scripts/build-deps.sh builds its dependencies for its
-# GNU triple, and the preset finds them through its environment variable.
+# The release targets that scripts/lib/targets.py reads from CMakePresets.json, their dependency
+# prefixes and their build trees, build/<target> (source it; it defines functions only).
 TARGETS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)
 
 # One line a target: name, triple, dependency variable, system (windows|linux), architecture.

@@ -97,7 +97,7 @@ def make_package(arguments, target, kind, name, package_format, table):
         name, package, build_tools(target, kind, package_format, arguments.signed), inventory.components),
         encoding="utf-8")
     sbom_name = name + SBOM_NAME_SUFFIX
-    pathlib.Path(staging, sbom_name).write_text(render_sbom(package, staging, sbom_name, inventory), encoding="utf-8")
+    pathlib.Path(staging, sbom_name).write_text(render_sbom(package, staging, inventory), encoding="utf-8")
     output = os.path.join(arguments.output, file_name)
     if package_format == "zip":
         write_zip(staging, output, arguments.source_date_epoch)

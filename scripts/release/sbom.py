@@ -10,6 +10,7 @@ components and the source date, so the same commit gives the same document."""
 import fnmatch
 import hashlib
 import json
+import pathlib
 import re
 import time
 import uuid
@@ -52,15 +53,13 @@ def _package(spdx_id, name, licence, copyright_text, comment, supplier="NOASSERT
     return package
 
 
-def render_sbom(package, staging, sbom_name, inventory):
-    """package: names of the package (a dict); staging: the folder of its files, the document
-    sbom_name among them; inventory: what its binaries contain (inventory.Inventory)."""
+def render_sbom(package, staging, inventory):
+    """package: names of the package (a dict); staging: the folder of every file of the package
+    but the document, which is written there after; inventory: what its binaries contain
+    (inventory.Inventory)."""
     files = []
     for relative in list_files(staging):
-        if relative == sbom_name:
-            continue
-        with open(f"{staging}/{relative}", "rb") as source:
-            data = source.read()
+        data = pathlib.Path(staging, relative).read_bytes()
         own = any(fnmatch.fnmatchcase(relative, pattern) for pattern in PROJECT_FILES)
         files.append({
             "fileName": f"./{relative}",

@@ -201,7 +201,7 @@ class ReleaseCheckTest(unittest.TestCase):
         links = {"bin/tool": {"components": [("libjsoncpp", False)], "vendor": [vendor[0].name]}} \
             if links is None else links
         found = inventory.Inventory([component], {("libjsoncpp", False): licensing}, vendor, links)
-        files["tool.spdx.json"] = render_sbom(package, staging, "tool.spdx.json", found).encode()
+        files["tool.spdx.json"] = render_sbom(package, staging, found).encode()
         return files
 
     def test_a_complete_sbom_passes(self):
@@ -239,7 +239,7 @@ class ReleaseCheckTest(unittest.TestCase):
         licensing = Licensing("GPL-3.0-or-later WITH GCC-exception-3.1", [], [], [], [])
         found = inventory.Inventory([gcc], {gcc.key: licensing}, [],
                                     {"bin/tool.exe": {"components": [gcc.key], "vendor": []}})
-        sbom = json.loads(render_sbom(package, staging, "tool.spdx.json", found))
+        sbom = json.loads(render_sbom(package, staging, found))
         packages = {p["name"]: p for p in sbom["packages"]}
         self.assertEqual((packages["gcc-mingw-w64"]["versionInfo"], component_heading(gcc)),
                          ("12.2.0-14+deb12u1", "Component: gcc-mingw-w64 12.2.0-14+deb12u1"))

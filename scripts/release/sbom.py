@@ -2,11 +2,9 @@
 #
 # SPDX-License-Identifier: MIT
 
-"""The SPDX 2.3 document of one package: the described tool (or simulator), every file of the
-package with its checksums, each linked component (the Debian packages and the vendor libraries
-imported) with its licence, package URL, and a STATIC_LINK or DYNAMIC_LINK relationship from
-each binary file that links it. Everything in it follows from the package's files, its
-components and the source date, so the same commit gives the same document."""
+"""The SPDX 2.3 document of one package, as docs/releasing.md describes it. Everything in it
+follows from the package's files, its components and the source date, so the same commit gives
+the same document."""
 import fnmatch
 import hashlib
 import json

@@ -13,11 +13,9 @@ cd "$root"
 . "$root/scripts/lib/targets.sh"
 "$root/scripts/install-deps.sh" --windows
 
-arches=("$@")
-if [ ${#arches[@]} -eq 0 ]; then
-  for target in $(target_names_of windows); do arches+=("$(target_arch "$target")"); done
-fi
-for arch in "${arches[@]}"; do
-  target=$(target_name "windows-$arch")
-  build_release_target "$target" "Windows $arch"
+targets=("${@/#/windows-}")
+[ $# -gt 0 ] || mapfile -t targets < <(target_names_of windows)
+for target in "${targets[@]}"; do
+  target=$(target_name "$target")
+  build_release_target "$target" "Windows $(target_arch "$target")"
 done

@@ -40,7 +40,6 @@ rm -rf "$dist" "$records"
 mkdir -p "$dist"
 work=$(mktemp -d "${TMPDIR:-/tmp}/enrolment-reader-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-deps_args=()
 
 # With an Authenticode key, the Windows executables are signed before they are packed, and the
 # MSIs once they are made.
@@ -49,60 +48,25 @@ sign_windows() {  # file...
   [ -z "$authenticode_key" ] || "$release/sign-authenticode.sh" "$@"
 }
 
-# package COMPONENT FORMAT TOOL_PACKAGES BINARY...: the target's COMPONENT (tool or simulator),
-# as installed in $work/$target-COMPONENT, packed in FORMAT into dist/; each BINARY is named by
-# its path in the build tree, where the linker wrote its map beside it.
-package() {
-  local component=$1 format=$2 tools=$3 described=enrolment-reader folder=bin binary tool args=()
-  shift 3
-  [ "$component" = tool ] || described=enrolment-reader-simulator folder=simulator
-  local name=$described-$version-$system-$arch
-  cp -a "$work/$target-$component" "$work/$name.$format"
-  for binary in "$@"; do args+=(--binary "$folder/${binary##*/}=$build/$binary.map"); done
-  for tool in $tools; do args+=(--tool-package "$tool"); done
-  /usr/bin/python3 "$release/make_package.py" --file-name "$name" --format "$format" --kind "$component" \
-    --described "$described" --staging "$work/$name.$format" --build-dir "$build" --source-dir "$root" \
-    --deps "$prefix" --target "$target" "${args[@]}" --version "$version" --commit "$commit" \
-    --source-date-epoch "$SOURCE_DATE_EPOCH" --output "$dist" --record "$records" >/dev/null
-  echo "$name.$format" >&2
-}
-
+# Each target built against its dependency prefix (exported for make_package.py too), and its tool
+# and simulator installed in $work/TARGET-tool and $work/TARGET-simulator.
 for target in $(target_names); do
-  system=$(target_system "$target") arch=$(target_arch "$target")
   export_deps_prefix "$target" --keep-given
-  prefix=$(deps_prefix "$target")
-  deps_args+=(--deps "$prefix")
   build=$root/build/$target
-  # Fresh when an earlier configure named another prefix; else what scripts/build-windows.sh or
-  # scripts/build-linux-release.sh built is current, and the build only checks that it is.
-  # shellcheck disable=SC2046 # the option is one word or none
-  cmake --workflow --preset "$target" $(fresh_when_prefix_changed "$build" "$prefix") >/dev/null
+  # What scripts/build-windows.sh or scripts/build-linux-release.sh built, if current, is only checked.
+  target_workflow "$target" >/dev/null
   for component in tool simulator; do
     cmake --install "$build" --strip --component "$component" --prefix "$work/$target-$component" >/dev/null
   done
-  if [ "$system" = windows ]; then
-    # Signed once, the executable goes into both the ZIP and the MSI: a time stamp differs at
-    # every signing.
-    sign_windows "$work/$target-tool/bin/enrolment-reader.exe"
-    debian_arch=${arch//_/-}
-    tools="g++-mingw-w64-$debian_arch-posix gcc-mingw-w64-$debian_arch-posix binutils-mingw-w64-$debian_arch
-           mingw-w64-$debian_arch-dev cmake ninja-build python3"
-    signing_tools=${authenticode_key:+osslsigncode}
-    package tool zip "$tools $signing_tools" app/enrolment-reader.exe
-    package tool msi "$tools wixl msitools faketime $signing_tools" app/enrolment-reader.exe
-    sign_windows "$dist/enrolment-reader-$version-$system-$arch.msi"
-    package simulator zip "$tools" simulator/card/HCUsbSDK.dll simulator/fingerprint/FPModule_SDK.dll
-  else
-    tools="g++-12 gcc-12 binutils libc6-dev cmake ninja-build python3"
-    package tool tar.gz "$tools" app/enrolment-reader
-    package simulator tar.gz "$tools" simulator/card/libHCUsbSDK.so simulator/fingerprint/libFPModule_SDK.so
-  fi
+  # Signed once, the executable goes into both the ZIP and the MSI: a time stamp differs at
+  # every signing.
+  [ "$(target_system "$target")" != windows ] || sign_windows "$work/$target-tool/bin/enrolment-reader.exe"
 done
-
-mkdir -p "$work/sources"
-/usr/bin/python3 "$release/make_source_archives.py" --source-dir "$root" --work-dir "$work/sources" \
-  --version "$version" --commit "$commit" --source-date-epoch "$SOURCE_DATE_EPOCH" "${deps_args[@]}" \
-  --output "$dist" >/dev/null
+# Every package, named on standard error as it is made, then the source archives.
+/usr/bin/python3 "$release/make_package.py" --source-dir "$root" --work-dir "$work" --version "$version" \
+  --commit "$commit" --source-date-epoch "$SOURCE_DATE_EPOCH" ${authenticode_key:+--signed} --output "$dist" \
+  --record "$records"
+sign_windows "$dist"/*.msi
 
 # SHA256SUMS: every other artefact, in the C locale's order.
 (cd "$dist" && export LC_ALL=C && artefacts=(*) && sha256sum "${artefacts[@]}" >SHA256SUMS)

@@ -17,11 +17,12 @@ C++ files, --kind shell the shell scripts (.sh, or a shell named by the first li
 Printed as paths from ROOT, sorted bytewise, each followed by a NUL byte."""
 import argparse
 import os
+import pathlib
 import re
 import subprocess
 import sys
 
-# Written into a source archive beside the project's files (scripts/release/make_source_archives.py).
+# Written into a source archive beside the project's files (scripts/release/make_package.py).
 IDENTITY = "source-identity.txt"
 NOT_SOURCES = ("build/", "dist/", ".git/")
 C_SUFFIXES = (".c", ".h", ".cpp", ".hpp")
@@ -41,9 +42,7 @@ def _git_files(root, untracked):
 
 
 def _all_files(root):
-    files = []
-    for folder, _, names in os.walk(root):
-        files += [os.path.relpath(os.path.join(folder, name), root) for name in names]
+    files = (path.relative_to(root).as_posix() for path in pathlib.Path(root).rglob("*"))
     return [name for name in files
             if not name.startswith(NOT_SOURCES) and name not in (IDENTITY, ".git") and "__pycache__/" not in name]
 

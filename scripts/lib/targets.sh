@@ -3,10 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # shellcheck shell=bash
-# The release targets and their build trees (source it; it defines functions only), as
-# CMakePresets.json names them (scripts/lib/targets.py reads them). A target is named as its CMake
-# preset and its build folder, build/<target>; scripts/build-deps.sh builds its dependencies for its
-# GNU triple, and the preset finds them through its environment variable.
+# The release targets that scripts/lib/targets.py reads from CMakePresets.json, their dependency
+# prefixes and their build trees, build/<target> (source it; it defines functions only).
 TARGETS_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)
 
 # One line a target: name, triple, dependency variable, system (windows|linux), architecture.
@@ -46,25 +44,25 @@ deps_prefix() {  # target -> the prefix in its variable
   echo "${!variable}"
 }
 
-# Prints --fresh when the build tree at $1 was configured against another dependency prefix than
-# $2: the packages found there (jsoncpp_DIR and the like) stay in its cache, so configuring it again
-# would still link the old prefix.
-fresh_when_prefix_changed() {  # build-dir prefix
-  local cache=$1/CMakeCache.txt configured
-  [ -f "$cache" ] || return 0
-  configured=$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' "$cache")
-  [ "$configured" = "$2" ] || echo --fresh
+# Runs the target's workflow preset in build/TARGET against the dependency prefix in its variable.
+# Fresh when the build tree was configured against another prefix: the packages found there
+# (jsoncpp_DIR and the like) stay in its cache, so configuring it again would still link the old
+# prefix. Else the build only checks that what an earlier build made is current.
+target_workflow() {  # target
+  local cache=$TARGETS_ROOT/build/$1/CMakeCache.txt fresh=()
+  if [ -f "$cache" ] && [ "$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' "$cache")" != "$(deps_prefix "$1")" ]; then
+    fresh=(--fresh)
+  fi
+  cmake --workflow --preset "$1" "${fresh[@]}"
 }
 
-# Runs the target's workflow preset in build/TARGET against the dependency prefix that
-# scripts/build-deps.sh builds or reuses for it, and says how long each took.
+# Runs the target's workflow against the dependency prefix that scripts/build-deps.sh builds or
+# reuses for it, and says how long each took.
 build_release_target() {  # target description
-  local begin=$SECONDS prefix
+  local begin=$SECONDS
   export_deps_prefix "$1"
-  prefix=$(deps_prefix "$1")
-  echo "dependencies for $2: $prefix ($(( SECONDS - begin )) s)" >&2
+  echo "dependencies for $2: $(deps_prefix "$1") ($(( SECONDS - begin )) s)" >&2
   begin=$SECONDS
-  # shellcheck disable=SC2046 # the option is one word or none
-  cmake --workflow --preset "$1" $(fresh_when_prefix_changed "build/$1" "$prefix")
+  target_workflow "$1"
   echo "$2 build in $(( SECONDS - begin )) s" >&2
 }

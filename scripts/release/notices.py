@@ -36,9 +36,8 @@ def vendor_heading(library):
     return f"Imported at run time, not in this package: {library.name}"
 
 
-def _corresponding_source(package, components, not_owed):
-    built = sorted({c.name for c in components if c.built_from_source})
-    installed = sorted({c.name for c in components if not c.built_from_source})
+def _corresponding_source(package, inventory):
+    built = sorted({c.name for c in inventory.components if c.built_from_source})
     links = f"link {', '.join(built)} from it" if built else "link none of them"
     paragraphs = [_fill(
         f"The release that holds this package also holds {package['source_archive']} (the project "
@@ -47,10 +46,11 @@ def _corresponding_source(package, components, not_owed):
         "that the project's dependency script builds and links statically, as it fetched them, "
         f"with the exact build commands it ran. This package's binaries {links}. Both archives are "
         "published in the same place as this package and are listed with it in the release's SHA256SUMS.")]
-    if installed:
+    if inventory.not_owed:  # the components installed from the build machine's packages
         owed = [_fill("No source is owed for the other components, which come from the build machine's "
                       "Debian packages as installed:")]
-        owed += [_fill(f"{name}: {not_owed[name]}", initial_indent="- ", subsequent_indent="  ") for name in installed]
+        owed += [_fill(f"{name}: {why}", initial_indent="- ", subsequent_indent="  ")
+                 for name, why in sorted(inventory.not_owed.items())]
         paragraphs.append("\n".join(owed))
     return paragraphs
 
@@ -80,12 +80,10 @@ def _component(component, licensing):
     return ["\n".join(lines), source, *licensing.paragraphs]
 
 
-def render_notices(package, components, licensings, vendor, binaries, not_owed):
-    """package: names and texts of the package (a dict); components: the Debian components of
-    all its binaries; licensings: {(name, shared): Licensing}; vendor: the vendor libraries
-    imported; binaries: {binary path in the package: {"components", "vendor": [names]}};
-    not_owed: {source package: why no source is owed for it}. The notices are paragraphs with a
-    blank line after each."""
+def render_notices(package, inventory):
+    """package: names and texts of the package (a dict); inventory: what its binaries contain
+    (inventory.Inventory). The notices are paragraphs with a blank line after each."""
+    components, licensings = inventory.components, inventory.licensings
     paragraphs = [f"Third-party notices for {package['file_name']}", _fill(
         f"{package['described']} {package['version']} (commit {package['commit']}) is the work of "
         "The enrolment-reader authors under the MIT licence (see LICENSE). Its binaries also "
@@ -96,14 +94,14 @@ def render_notices(package, components, licensings, vendor, binaries, not_owed):
         "follow at the end.")]
     paragraphs += [_fill(statement) for statement in STATEMENTS.get(package.get("kind"), []) + [VENDOR_NAMES]]
     contents = []
-    for binary, parts in sorted(binaries.items()):
-        names = parts["components"]
+    for binary, parts in sorted(inventory.binaries.items()):
+        names = sorted({name for name, _ in parts["components"]})
         contents.append(_fill(f"{binary} contains: {', '.join(names) if names else 'no third-party component'}"))
         if parts["vendor"]:
             contents.append(_fill(f"imports at run time: {', '.join(parts['vendor'])} (the vendor's SDK libraries, "
                                   "which this package does not hold: you install them)",
                                   initial_indent="  ", subsequent_indent="  "))
-    paragraphs += ["\n".join(contents), "Corresponding source", *_corresponding_source(package, components, not_owed)]
+    paragraphs += ["\n".join(contents), "Corresponding source", *_corresponding_source(package, inventory)]
     paragraphs += [PASSING_ON, _fill(
         "Every component linked statically into this package's binaries is under a permissive "
         "licence, or under a licence with an exception that permits linking it into a program "
@@ -112,7 +110,7 @@ def render_notices(package, components, licensings, vendor, binaries, not_owed):
         "with it.")]
     for component in components:
         paragraphs += _component(component, licensings[component.key])
-    for library in vendor:
+    for library in inventory.vendor:
         paragraphs.append("\n".join([RULE, vendor_heading(library), _fill(
             f"{' or '.join(library.file_names)}, {library.description}, is bound at load time. It "
             "is the vendor's, under the vendor's terms, and no part of this package: install it "

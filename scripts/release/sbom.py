@@ -2,14 +2,13 @@
 #
 # SPDX-License-Identifier: MIT
 
-"""The SPDX 2.3 document of one package: the described tool (or simulator), every file of the
-package with its checksums, each linked component (the Debian packages and the vendor libraries
-imported) with its licence, package URL, and a STATIC_LINK or DYNAMIC_LINK relationship from
-each binary file that links it. Everything in it follows from the package's files, its
-components and the source date, so the same commit gives the same document."""
+"""The SPDX 2.3 document of one package, as docs/releasing.md describes it. Everything in it
+follows from the package's files, its components and the source date, so the same commit gives
+the same document."""
 import fnmatch
 import hashlib
 import json
+import pathlib
 import re
 import time
 import uuid
@@ -52,15 +51,13 @@ def _package(spdx_id, name, licence, copyright_text, comment, supplier="NOASSERT
     return package
 
 
-def render_sbom(package, staging, sbom_name, components, licensings, extracted_texts, vendor=(), binaries=None):
-    """binaries: {binary path in the package: {"components": [(name, shared)], "vendor": [names]}}:
-    what each binary file links."""
+def render_sbom(package, staging, inventory):
+    """package: names of the package (a dict); staging: the folder of every file of the package
+    but the document, which is written there after; inventory: what its binaries contain
+    (inventory.Inventory)."""
     files = []
     for relative in list_files(staging):
-        if relative == sbom_name:
-            continue
-        with open(f"{staging}/{relative}", "rb") as source:
-            data = source.read()
+        data = pathlib.Path(staging, relative).read_bytes()
         own = any(fnmatch.fnmatchcase(relative, pattern) for pattern in PROJECT_FILES)
         files.append({
             "fileName": f"./{relative}",
@@ -83,8 +80,8 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
     relationships = [_relationship("SPDXRef-DOCUMENT", "DESCRIBES", described_id)]
     relationships += [_relationship(described_id, "CONTAINS", f["SPDXID"]) for f in files]
     refs = set()
-    for component in components:
-        licensing = licensings[component.key]
+    for component in inventory.components:
+        licensing = inventory.licensings[component.key]
         refs.update(re.findall(r"LicenseRef-[A-Za-z0-9.-]+", licensing.expression))
         differs = component.version != component.scanned_version
         debian_version = f" Debian version {component.version}." if differs else ""
@@ -97,8 +94,8 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
     packages += [_package(_spdx_id("Vendor", library.name), library.name, "NOASSERTION", "NOASSERTION",
                           f"{NOT_DISTRIBUTED}{' or '.join(library.file_names)}, {library.description}, "
                           "is the vendor's, bound at load time; the user installs it.")
-                 for library in vendor]
-    for binary, parts in sorted((binaries or {}).items()):
+                 for library in inventory.vendor]
+    for binary, parts in sorted(inventory.binaries.items()):
         links = [("DYNAMIC_LINK" if shared else "STATIC_LINK", _component_id(label, shared))
                  for label, shared in parts["components"]]
         links += [("DYNAMIC_LINK", _spdx_id("Vendor", name)) for name in parts["vendor"]]
@@ -124,6 +121,6 @@ def render_sbom(package, staging, sbom_name, components, licensings, extracted_t
     if refs:
         document["hasExtractedLicensingInfos"] = [
             {"licenseId": ref, "name": ref[len("LicenseRef-"):],
-             "extractedText": extracted_texts.get(ref, "See THIRD-PARTY-NOTICES.txt.")}
+             "extractedText": inventory.ref_texts().get(ref, "See THIRD-PARTY-NOTICES.txt.")}
             for ref in sorted(refs)]
     return json.dumps(document, indent=2, sort_keys=True) + "\n"

@@ -201,9 +201,8 @@ class ReleaseCheckTest(unittest.TestCase):
                    "commit": "abc", "source_date_epoch": 1700000000}
         links = {"bin/tool": {"components": [("libjsoncpp", False)], "vendor": [vendor[0].name]}} \
             if links is None else links
-        files["tool.spdx.json"] = render_sbom(package, staging, "tool.spdx.json", [component],
-                                              {("libjsoncpp", False): licensing}, licensing.ref_texts,
-                                              vendor=vendor, binaries=links).encode()
+        found = inventory.Inventory([component], {("libjsoncpp", False): licensing}, vendor, links)
+        files["tool.spdx.json"] = render_sbom(package, staging, found).encode()
         return files
 
     def test_a_complete_sbom_passes(self):
@@ -238,9 +237,10 @@ class ReleaseCheckTest(unittest.TestCase):
                         built_using=("gcc-12", "12.2.0-14+deb12u1"))
         package = {"file_name": "tool-1.0.0.zip", "described": "enrolment-reader", "kind": "tool",
                    "version": "1.0.0", "commit": "abc", "source_date_epoch": 1700000000}
-        sbom = json.loads(render_sbom(package, staging, "tool.spdx.json", [gcc],
-                                      {gcc.key: Licensing("GPL-3.0-or-later WITH GCC-exception-3.1", [], [], [], [])},
-                                      {}, binaries={"bin/tool.exe": {"components": [gcc.key], "vendor": []}}))
+        licensing = Licensing("GPL-3.0-or-later WITH GCC-exception-3.1", [], [], [], [])
+        found = inventory.Inventory([gcc], {gcc.key: licensing}, [],
+                                    {"bin/tool.exe": {"components": [gcc.key], "vendor": []}})
+        sbom = json.loads(render_sbom(package, staging, found))
         packages = {p["name"]: p for p in sbom["packages"]}
         self.assertEqual((packages["gcc-mingw-w64"]["versionInfo"], component_heading(gcc)),
                          ("12.2.0-14+deb12u1", "Component: gcc-mingw-w64 12.2.0-14+deb12u1"))
@@ -485,10 +485,10 @@ class NoticesTest(unittest.TestCase):
                            binary_packages=[] if built else ["mingw-w64-x86-64-dev"], inputs=["lib/lib.a"])
                  for built in built_from_source]
         licensings = {(c.name, False): Licensing("MIT", ["Expat"], ["The Authors"], [], []) for c in found}
-        binaries = {"bin/tool": {"components": [c.name for c in found], "vendor": ["HCUsbSDK"]}}
+        binaries = {"bin/tool": {"components": [c.key for c in found], "vendor": ["HCUsbSDK"]}}
         not_owed = {c.name: "it asks for none." for c in found if not c.built_from_source}
-        notices = render_notices({**self.package, "kind": kind}, found, licensings, VENDOR_LIBRARIES[:1], binaries,
-                                 not_owed)
+        notices = render_notices({**self.package, "kind": kind},
+                                 inventory.Inventory(found, licensings, VENDOR_LIBRARIES[:1], binaries, not_owed))
         return notices, " ".join(notices.split())
 
     def test_the_schema_s_licence_the_vendor_names_and_the_simulator_s_purpose(self):
@@ -520,9 +520,7 @@ class NoticesTest(unittest.TestCase):
                          {("gcc-12", False): "GPL-3.0-or-later WITH GCC-exception-3.1",
                           ("gcc-12/libiberty", False): "GPL-2.0-or-later WITH GCC-exception-2.0"})
         self.assertIn("GCC-exception-2.0", found.not_owed["gcc-12"])
-        notices = render_notices({**self.package, "kind": "tool"}, found.components, found.licensings, [],
-                                 {"bin/tool": {"components": ["gcc-12", "gcc-12/libiberty"], "vendor": []}},
-                                 found.not_owed)
+        notices = render_notices({**self.package, "kind": "tool"}, found)
         demangler = notices.split("Component: gcc-12/libiberty 12.2.0-14\n", 1)[1].split("=" * 78)[0]
         self.assertIn("SPDX licence expression: GPL-2.0-or-later WITH GCC-exception-2.0", demangler)
         self.assertIn(f"Linked from:\n  {libstdcxx}(cp-demangle.o)\nCopyright:\n"

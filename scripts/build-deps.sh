@@ -40,14 +40,13 @@ case "$ARCH" in
   i686) ADDRESS_MODEL=32 ;;
   *) ADDRESS_MODEL=64 ;;
 esac
-RECORD_TOOL=$REPO/scripts/release/dependency_record.py
 DEBIAN_SOURCES=$REPO/scripts/release/debian_sources.py
 INSTALL_PREFIX=/opt/enrolment-reader-deps/$TARGET
 MAPPED_WORK=/usr/src/enrolment-reader-deps
 
 pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 
-KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "$DEBIAN_SOURCES")
+KEY_FILES=("$SCRIPT" "$DEBIAN_SOURCES")
 TOOLCHAIN_ARGS=()
 if [ "$SYSTEM" = windows ]; then
   TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
@@ -155,8 +154,8 @@ CFLAGS_LIST=(-ffile-prefix-map="$WORK=$MAPPED_WORK" "${HARDENING[@]}" "${SECTION
 CFLAGS_ALL="${CFLAGS_LIST[*]}"
 
 # --- recording what each component is made of ----------------------------------------------
-# The components' options for scripts/release/dependency_record.py, which writes the record.
-RECORD_OPTIONS=()
+# The record, share/enrolment-reader-deps/components.json (docs/releasing.md, "Dependency
+# prefixes"): each component's entry goes into $WORK/components as it is built.
 COMMANDS=()
 # A command line as recorded: shell-quoted, with the temporary folders by their role.
 recorded() {
@@ -174,6 +173,8 @@ run() {
   "$@" >>"$LOG" 2>&1 || die "failed: $*"
 }
 
+json_list() { jq -n '$ARGS.positional' --args "$@"; }
+
 installed_files() {  # -> the archives and objects below $DEST but our own records, relative, sorted
   (cd "$DEST" && find . -path ./share/enrolment-reader-deps -prune -o -type f \
     \( -name '*.a' -o -name '*.o' -o -name '*.obj' \) -print | sed 's#^\./##' | LC_ALL=C sort)
@@ -188,7 +189,7 @@ component_begin() {  # source-package
   INSTALLED_BEFORE=$(installed_files)
 }
 component_end() {  # source-package version
-  local name=$1 version=$2 installed archives objects files
+  local name=$1 version=$2 installed archives objects files upstream
   installed=$(comm -13 <(printf '%s\n' "$INSTALLED_BEFORE") <(installed_files))
   mapfile -t archives < <(grep '\.a$' <<<"$installed")
   mapfile -t objects < <(grep -E '\.(o|obj)$' <<<"$installed")
@@ -196,8 +197,15 @@ component_end() {  # source-package version
   mapfile -t files <"$WORK/files-$name"
   mkdir -p "$META/copyright"
   cp "$WORK/src/$name/debian/copyright" "$META/copyright/$name"
-  RECORD_OPTIONS+=(--component "$name" "$version" "${files[@]/#/--source-file=share/enrolment-reader-deps/sources/}"
-                   "${COMMANDS[@]/#/--build-command=}" "${archives[@]/#/--archive=}" "${objects[@]/#/--object=}")
+  upstream=$(debian_sources upstream-version "$version")
+  jq -n --arg name "$name" --arg version "$version" --arg upstream "$upstream" \
+    --argjson files "$(json_list "${files[@]/#/share/enrolment-reader-deps/sources/}")" \
+    --argjson commands "$(json_list "${COMMANDS[@]}")" \
+    --argjson archives "$(json_list "${archives[@]}")" --argjson objects "$(json_list "${objects[@]}")" \
+    '{source_package: $name, version: $version, upstream_version: $upstream, source_files: $files,
+      build_commands: $commands, archives: $archives, objects: $objects,
+      copyright: "share/enrolment-reader-deps/copyright/\($name)"}' >>"$WORK/components" \
+    || die "recording $name failed"
 }
 
 # --- sources -------------------------------------------------------------------------------
@@ -326,10 +334,12 @@ run sed -i "s#$DEST#$INSTALL_PREFIX#g" "${boost_packages[@]}"
 component_end boost1.74 "$BOOST_VER"
 
 # --- publish -----------------------------------------------------------------------------------
-/usr/bin/python3 -B "$RECORD_TOOL" --output "$META/components.json" --target "$TARGET" \
-  --install-prefix "$INSTALL_PREFIX" --compiler "$CXX" --compiler-package "$COMPILER_PACKAGE" \
-  --compiler-version "$COMPILER_VER" --cflags="$(recorded "${CFLAGS_LIST[@]}")" \
-  --cxxflags="$(recorded "${CFLAGS_LIST[@]}")" "${RECORD_OPTIONS[@]}" || die "recording the dependency prefix failed"
+# The format is the one that scripts/release/dependency_record.py reads.
+jq -n --arg target "$TARGET" --arg prefix "$INSTALL_PREFIX" --arg compiler "$CXX" --arg package "$COMPILER_PACKAGE" \
+  --arg version "$COMPILER_VER" --arg flags "$(recorded "${CFLAGS_LIST[@]}")" \
+  '{format: 1, target: $target, install_prefix: $prefix, toolchain: {compiler: $compiler, compiler_package: $package,
+    compiler_version: $version, cflags: $flags, cxxflags: $flags}, components: [inputs]}' "$WORK/components" \
+  >"$META/components.json" || die "recording the dependency prefix failed"
 # The build log stays beside the prefix: it names the temporary folders.
 gzip -9nc "$LOG" >"$STAGING/build.log.gz"
 printf 'target=%s key=%s\n%s\n' "$TARGET" "$KEY" "$VERSIONS" >"$DEST/.complete"

@@ -73,8 +73,6 @@ else
   OPTIMIZE=-O2
   CMAKE_OPTIMIZE=()
 fi
-# Each function and data item in a section of its own, for the executable's --gc-sections.
-SECTIONS=(-ffunction-sections -fdata-sections)
 COMPILER_VER=$(pkg_version "$COMPILER_PACKAGE")
 B2_PACKAGE=libboost1.74-tools-dev
 B2_VER=$(pkg_version "$B2_PACKAGE")
@@ -150,7 +148,8 @@ if [ "$SYSTEM" = windows ]; then
   cp "$TOOLCHAIN" "$REPO/cmake/toolchains/mingw-common.cmake" "$WORK/toolchains/"
   TOOLCHAIN_ARGS=(-DCMAKE_TOOLCHAIN_FILE="$WORK/toolchains/$TARGET.cmake")
 fi
-CFLAGS_LIST=(-ffile-prefix-map="$WORK=$MAPPED_WORK" "${HARDENING[@]}" "${SECTIONS[@]}")
+# Each function and data item in a section of its own, for the executable's --gc-sections.
+CFLAGS_LIST=(-ffile-prefix-map="$WORK=$MAPPED_WORK" "${HARDENING[@]}" -ffunction-sections -fdata-sections)
 CFLAGS_ALL="${CFLAGS_LIST[*]}"
 
 # --- recording what each component is made of ----------------------------------------------
@@ -225,8 +224,8 @@ verify_source() {  # .dsc sha256
   mismatches=$(cd "$(dirname "$dsc")" && { sha256sum --strict --quiet -c - 2>&1 || true; } <<<"$checksums")
   [ -z "$mismatches" ] || die "files of $(basename "$dsc") that are missing or differ from its checksums: ${mismatches//$'\n'/; }"
 }
-download_source() {  # name version dsc -> its files in $WORK/dl
-  local name=$1 version=$2 dsc=$3 known
+download_source() {  # name version dsc store -> its files in the store
+  local name=$1 version=$2 dsc=$3 store=$4 known
   if [ -n "$THIRD_PARTY" ]; then
     local from=$THIRD_PARTY/sources files
     if [ ! -d "$THIRD_PARTY" ]; then
@@ -240,7 +239,7 @@ download_source() {  # name version dsc -> its files in $WORK/dl
     fi
     [ -f "$from/$dsc" ] || die "$name $version, which $PINS_FILE pins, is not in the third-party source archive $THIRD_PARTY (no sources/$dsc): use the archive of a release built with these pins"
     files=$(debian_sources dsc-files "$from/$dsc")
-    (cd "$from" && xargs cp -t "$WORK/dl") <<<"$files" 2>>"$LOG" \
+    (cd "$from" && xargs cp -t "$store") <<<"$files" 2>>"$LOG" \
       || die "the third-party source archive $THIRD_PARTY lacks files of $dsc"
     return
   fi
@@ -248,11 +247,13 @@ download_source() {  # name version dsc -> its files in $WORK/dl
   [ -n "$known" ] || die "$name $version cannot be had: apt knows no source package $name (no deb-src entry: run scripts/install-deps.sh --release). Or build from a release's third-party source archive: ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE"
   [[ " $known" == *" $version "* ]] \
     || die "$name $version, which $PINS_FILE pins, cannot be had: apt knows only $known(after apt-get update). Build from the third-party source archive of a release with these pins (ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE), or pin what apt has (scripts/update-pins.sh)"
+  mkdir "$WORK/dl-$name"
   # apt drops privileges to _apt for downloads; let it write here.
   chmod 755 "$WORK"
-  if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
-  (cd "$WORK/dl" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
+  if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl-$name"; fi
+  (cd "$WORK/dl-$name" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
     || die "$name $version cannot be had: apt-get source $name=$version failed (network?)"
+  cp "$WORK/dl-$name"/* "$store/"
 }
 fetch_source() {  # name version -> unpacked dir in $WORK/src/<name>
   local name=$1 version=$2 dsc store pinned
@@ -262,16 +263,13 @@ fetch_source() {  # name version -> unpacked dir in $WORK/src/<name>
   (
     flock 8
     if [ ! -f "$store/.complete" ]; then
-      rm -rf "$store" "$WORK/dl"
-      mkdir -p "$WORK/dl"
-      download_source "$name" "$version" "$dsc"
-      verify_source "$WORK/dl/$dsc" "$pinned"
+      rm -rf "$store"
       mkdir -p "$store"
-      cp "$WORK/dl"/* "$store/"
-      touch "$store/.complete"
+      download_source "$name" "$version" "$dsc" "$store"
     fi
+    verify_source "$store/$dsc" "$pinned"
+    touch "$store/.complete"
   ) 8>"$CACHE/.sources.lock"
-  verify_source "$store/$dsc" "$pinned"
   debian_sources dsc-files "$store/$dsc" >"$WORK/files-$name"
   mkdir -p "$META/sources"
   local file

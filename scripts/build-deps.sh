@@ -78,21 +78,16 @@ B2_PACKAGE=libboost1.74-tools-dev
 B2_VER=$(pkg_version "$B2_PACKAGE")
 command -v b2 >/dev/null || die "b2 not found: run scripts/install-deps.sh ($B2_PACKAGE)"
 
-src_version() {  # source-package -> its pinned version
-  local version
-  version=$(pinned_version "$1")
-  [ -n "$version" ] || die "$1 is not pinned in $PINS_FILE"
-  echo "$version"
-}
-
 THIRD_PARTY=${ENROLMENT_READER_THIRD_PARTY_SOURCE:-}
 if [ -n "$THIRD_PARTY" ]; then
   [ -e "$THIRD_PARTY" ] || die "ENROLMENT_READER_THIRD_PARTY_SOURCE names nothing: $THIRD_PARTY"
   THIRD_PARTY=$(readlink -f "$THIRD_PARTY")
 fi
 
-JSONCPP_VER=$(src_version libjsoncpp)
-BOOST_VER=$(src_version boost1.74)
+JSONCPP_VER=$(pinned_version libjsoncpp)
+BOOST_VER=$(pinned_version boost1.74)
+[ -n "$JSONCPP_VER" ] || die "libjsoncpp is not pinned in $PINS_FILE"
+[ -n "$BOOST_VER" ] || die "boost1.74 is not pinned in $PINS_FILE"
 
 VERSIONS="libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER
 compiler=$COMPILER_VER b2=$B2_VER"

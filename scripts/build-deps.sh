@@ -40,14 +40,13 @@ case "$ARCH" in
   i686) ADDRESS_MODEL=32 ;;
   *) ADDRESS_MODEL=64 ;;
 esac
-RECORD_TOOL=$REPO/scripts/release/dependency_record.py
 DEBIAN_SOURCES=$REPO/scripts/release/debian_sources.py
 INSTALL_PREFIX=/opt/enrolment-reader-deps/$TARGET
 MAPPED_WORK=/usr/src/enrolment-reader-deps
 
 pkg_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo none; }
 
-KEY_FILES=("$SCRIPT" "$RECORD_TOOL" "$DEBIAN_SOURCES")
+KEY_FILES=("$SCRIPT" "$DEBIAN_SOURCES")
 TOOLCHAIN_ARGS=()
 if [ "$SYSTEM" = windows ]; then
   TOOLCHAIN=$REPO/cmake/toolchains/$TARGET.cmake
@@ -74,19 +73,10 @@ else
   OPTIMIZE=-O2
   CMAKE_OPTIMIZE=()
 fi
-# Each function and data item in a section of its own, for the executable's --gc-sections.
-SECTIONS=(-ffunction-sections -fdata-sections)
 COMPILER_VER=$(pkg_version "$COMPILER_PACKAGE")
 B2_PACKAGE=libboost1.74-tools-dev
 B2_VER=$(pkg_version "$B2_PACKAGE")
 command -v b2 >/dev/null || die "b2 not found: run scripts/install-deps.sh ($B2_PACKAGE)"
-
-src_version() {  # source-package -> its pinned version
-  local version
-  version=$(pinned_version "$1")
-  [ -n "$version" ] || die "$1 is not pinned in $PINS_FILE"
-  echo "$version"
-}
 
 THIRD_PARTY=${ENROLMENT_READER_THIRD_PARTY_SOURCE:-}
 if [ -n "$THIRD_PARTY" ]; then
@@ -94,8 +84,10 @@ if [ -n "$THIRD_PARTY" ]; then
   THIRD_PARTY=$(readlink -f "$THIRD_PARTY")
 fi
 
-JSONCPP_VER=$(src_version libjsoncpp)
-BOOST_VER=$(src_version boost1.74)
+JSONCPP_VER=$(pinned_version libjsoncpp)
+BOOST_VER=$(pinned_version boost1.74)
+[ -n "$JSONCPP_VER" ] || die "libjsoncpp is not pinned in $PINS_FILE"
+[ -n "$BOOST_VER" ] || die "boost1.74 is not pinned in $PINS_FILE"
 
 VERSIONS="libjsoncpp=$JSONCPP_VER boost1.74=$BOOST_VER
 compiler=$COMPILER_VER b2=$B2_VER"
@@ -151,12 +143,13 @@ if [ "$SYSTEM" = windows ]; then
   cp "$TOOLCHAIN" "$REPO/cmake/toolchains/mingw-common.cmake" "$WORK/toolchains/"
   TOOLCHAIN_ARGS=(-DCMAKE_TOOLCHAIN_FILE="$WORK/toolchains/$TARGET.cmake")
 fi
-CFLAGS_LIST=(-ffile-prefix-map="$WORK=$MAPPED_WORK" "${HARDENING[@]}" "${SECTIONS[@]}")
+# Each function and data item in a section of its own, for the executable's --gc-sections.
+CFLAGS_LIST=(-ffile-prefix-map="$WORK=$MAPPED_WORK" "${HARDENING[@]}" -ffunction-sections -fdata-sections)
 CFLAGS_ALL="${CFLAGS_LIST[*]}"
 
 # --- recording what each component is made of ----------------------------------------------
-# The components' options for scripts/release/dependency_record.py, which writes the record.
-RECORD_OPTIONS=()
+# The record, share/enrolment-reader-deps/components.json (docs/releasing.md, "Dependency
+# prefixes"): each component's entry goes into $WORK/components as it is built.
 COMMANDS=()
 # A command line as recorded: shell-quoted, with the temporary folders by their role.
 recorded() {
@@ -174,6 +167,8 @@ run() {
   "$@" >>"$LOG" 2>&1 || die "failed: $*"
 }
 
+json_list() { jq -n '$ARGS.positional' --args "$@"; }
+
 installed_files() {  # -> the archives and objects below $DEST but our own records, relative, sorted
   (cd "$DEST" && find . -path ./share/enrolment-reader-deps -prune -o -type f \
     \( -name '*.a' -o -name '*.o' -o -name '*.obj' \) -print | sed 's#^\./##' | LC_ALL=C sort)
@@ -188,7 +183,7 @@ component_begin() {  # source-package
   INSTALLED_BEFORE=$(installed_files)
 }
 component_end() {  # source-package version
-  local name=$1 version=$2 installed archives objects files
+  local name=$1 version=$2 installed archives objects files upstream
   installed=$(comm -13 <(printf '%s\n' "$INSTALLED_BEFORE") <(installed_files))
   mapfile -t archives < <(grep '\.a$' <<<"$installed")
   mapfile -t objects < <(grep -E '\.(o|obj)$' <<<"$installed")
@@ -196,8 +191,15 @@ component_end() {  # source-package version
   mapfile -t files <"$WORK/files-$name"
   mkdir -p "$META/copyright"
   cp "$WORK/src/$name/debian/copyright" "$META/copyright/$name"
-  RECORD_OPTIONS+=(--component "$name" "$version" "${files[@]/#/--source-file=share/enrolment-reader-deps/sources/}"
-                   "${COMMANDS[@]/#/--build-command=}" "${archives[@]/#/--archive=}" "${objects[@]/#/--object=}")
+  upstream=$(debian_sources upstream-version "$version")
+  jq -n --arg name "$name" --arg version "$version" --arg upstream "$upstream" \
+    --argjson files "$(json_list "${files[@]/#/share/enrolment-reader-deps/sources/}")" \
+    --argjson commands "$(json_list "${COMMANDS[@]}")" \
+    --argjson archives "$(json_list "${archives[@]}")" --argjson objects "$(json_list "${objects[@]}")" \
+    '{source_package: $name, version: $version, upstream_version: $upstream, source_files: $files,
+      build_commands: $commands, archives: $archives, objects: $objects,
+      copyright: "share/enrolment-reader-deps/copyright/\($name)"}' >>"$WORK/components" \
+    || die "recording $name failed"
 }
 
 # --- sources -------------------------------------------------------------------------------
@@ -217,8 +219,8 @@ verify_source() {  # .dsc sha256
   mismatches=$(cd "$(dirname "$dsc")" && { sha256sum --strict --quiet -c - 2>&1 || true; } <<<"$checksums")
   [ -z "$mismatches" ] || die "files of $(basename "$dsc") that are missing or differ from its checksums: ${mismatches//$'\n'/; }"
 }
-download_source() {  # name version dsc -> its files in $WORK/dl
-  local name=$1 version=$2 dsc=$3 known
+download_source() {  # name version dsc store -> its files in the store
+  local name=$1 version=$2 dsc=$3 store=$4 known
   if [ -n "$THIRD_PARTY" ]; then
     local from=$THIRD_PARTY/sources files
     if [ ! -d "$THIRD_PARTY" ]; then
@@ -232,7 +234,7 @@ download_source() {  # name version dsc -> its files in $WORK/dl
     fi
     [ -f "$from/$dsc" ] || die "$name $version, which $PINS_FILE pins, is not in the third-party source archive $THIRD_PARTY (no sources/$dsc): use the archive of a release built with these pins"
     files=$(debian_sources dsc-files "$from/$dsc")
-    (cd "$from" && xargs cp -t "$WORK/dl") <<<"$files" 2>>"$LOG" \
+    (cd "$from" && xargs cp -t "$store") <<<"$files" 2>>"$LOG" \
       || die "the third-party source archive $THIRD_PARTY lacks files of $dsc"
     return
   fi
@@ -240,11 +242,13 @@ download_source() {  # name version dsc -> its files in $WORK/dl
   [ -n "$known" ] || die "$name $version cannot be had: apt knows no source package $name (no deb-src entry: run scripts/install-deps.sh --release). Or build from a release's third-party source archive: ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE"
   [[ " $known" == *" $version "* ]] \
     || die "$name $version, which $PINS_FILE pins, cannot be had: apt knows only $known(after apt-get update). Build from the third-party source archive of a release with these pins (ENROLMENT_READER_THIRD_PARTY_SOURCE=ARCHIVE), or pin what apt has (scripts/update-pins.sh)"
+  mkdir "$WORK/dl-$name"
   # apt drops privileges to _apt for downloads; let it write here.
   chmod 755 "$WORK"
-  if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl"; fi
-  (cd "$WORK/dl" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
+  if id _apt >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ]; then chown _apt "$WORK/dl-$name"; fi
+  (cd "$WORK/dl-$name" && apt-get source --download-only "$name=$version") >>"$LOG" 2>&1 \
     || die "$name $version cannot be had: apt-get source $name=$version failed (network?)"
+  cp "$WORK/dl-$name"/* "$store/"
 }
 fetch_source() {  # name version -> unpacked dir in $WORK/src/<name>
   local name=$1 version=$2 dsc store pinned
@@ -254,16 +258,13 @@ fetch_source() {  # name version -> unpacked dir in $WORK/src/<name>
   (
     flock 8
     if [ ! -f "$store/.complete" ]; then
-      rm -rf "$store" "$WORK/dl"
-      mkdir -p "$WORK/dl"
-      download_source "$name" "$version" "$dsc"
-      verify_source "$WORK/dl/$dsc" "$pinned"
+      rm -rf "$store"
       mkdir -p "$store"
-      cp "$WORK/dl"/* "$store/"
-      touch "$store/.complete"
+      download_source "$name" "$version" "$dsc" "$store"
     fi
+    verify_source "$store/$dsc" "$pinned"
+    touch "$store/.complete"
   ) 8>"$CACHE/.sources.lock"
-  verify_source "$store/$dsc" "$pinned"
   debian_sources dsc-files "$store/$dsc" >"$WORK/files-$name"
   mkdir -p "$META/sources"
   local file
@@ -326,10 +327,12 @@ run sed -i "s#$DEST#$INSTALL_PREFIX#g" "${boost_packages[@]}"
 component_end boost1.74 "$BOOST_VER"
 
 # --- publish -----------------------------------------------------------------------------------
-/usr/bin/python3 -B "$RECORD_TOOL" --output "$META/components.json" --target "$TARGET" \
-  --install-prefix "$INSTALL_PREFIX" --compiler "$CXX" --compiler-package "$COMPILER_PACKAGE" \
-  --compiler-version "$COMPILER_VER" --cflags="$(recorded "${CFLAGS_LIST[@]}")" \
-  --cxxflags="$(recorded "${CFLAGS_LIST[@]}")" "${RECORD_OPTIONS[@]}" || die "recording the dependency prefix failed"
+# The format is the one that scripts/release/dependency_record.py reads.
+jq -n --arg target "$TARGET" --arg prefix "$INSTALL_PREFIX" --arg compiler "$CXX" --arg package "$COMPILER_PACKAGE" \
+  --arg version "$COMPILER_VER" --arg flags "$(recorded "${CFLAGS_LIST[@]}")" \
+  '{format: 1, target: $target, install_prefix: $prefix, toolchain: {compiler: $compiler, compiler_package: $package,
+    compiler_version: $version, cflags: $flags, cxxflags: $flags}, components: [inputs]}' "$WORK/components" \
+  >"$META/components.json" || die "recording the dependency prefix failed"
 # The build log stays beside the prefix: it names the temporary folders.
 gzip -9nc "$LOG" >"$STAGING/build.log.gz"
 printf 'target=%s key=%s\n%s\n' "$TARGET" "$KEY" "$VERSIONS" >"$DEST/.complete"

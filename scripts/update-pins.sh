@@ -4,12 +4,10 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Pins the Debian source packages that scripts/build-deps.sh builds to new versions: rewrites
-# scripts/pinned-sources.txt with each package's version and the SHA-256 of its .dsc as apt's
-# source lists give them (the build checks every file against those when it fetches them).
+# Rewrites scripts/pinned-sources.txt with the version and .dsc SHA-256 that apt's source lists
+# give each package it pins: the highest version apt knows, or the one named (docs/releasing.md,
+# "Pinned sources": run `apt-get update` first, then commit the changed file).
 # Usage: update-pins.sh [SOURCE_PACKAGE=VERSION]...
-#   A package not named gets the highest version apt knows. Run `apt-get update` first.
-# Commit the changed file: the next build builds new dependency prefixes from those sources.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd -P)
 . "$here/lib/pins.sh"

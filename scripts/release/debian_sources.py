@@ -9,10 +9,11 @@ to /usr/bin/python3): the upstream part of a version, the files that a .dsc list
 SHA-256, and the .dsc of each version that apt's source lists name. The release tools import it;
 the shell scripts call it:
 
-    debian_sources.py dsc-checksums DSC   "SHA256  FILE" for each file it lists (as sha256sum -c reads)
-    debian_sources.py dsc-files DSC       the .dsc's own name, then each file it lists, one a line
-    debian_sources.py source-dscs         reads what `apt-cache showsrc` prints; "VERSION SHA256"
-                                          of the .dsc of each version, the highest version first"""
+    debian_sources.py upstream-version VERSION  the upstream part of VERSION
+    debian_sources.py dsc-checksums DSC         "SHA256  FILE" for each file it lists (as sha256sum -c reads)
+    debian_sources.py dsc-files DSC             the .dsc's own name, then each file it lists, one a line
+    debian_sources.py source-dscs               reads what `apt-cache showsrc` prints; "VERSION SHA256"
+                                                of the .dsc of each version, the highest version first"""
 import os
 import re
 import sys
@@ -50,12 +51,14 @@ def source_dscs(lines):
 
 def main(arguments):
     command, operands = (arguments[0], arguments[1:]) if arguments else ("", [])
-    wanted = {"dsc-checksums": 1, "dsc-files": 1, "source-dscs": 0}
+    wanted = {"upstream-version": 1, "dsc-checksums": 1, "dsc-files": 1, "source-dscs": 0}
     if wanted.get(command) != len(operands):
         print("usage:\n" + __doc__.split("\n\n", 1)[1], file=sys.stderr)
         return 2
     try:
-        if command == "dsc-checksums":
+        if command == "upstream-version":
+            lines = [upstream_version(operands[0])]
+        elif command == "dsc-checksums":
             lines = [f"{sha256}  {name}" for sha256, name in dsc_checksums(operands[0])]
         elif command == "dsc-files":
             lines = [os.path.basename(operands[0])] + [name for _, name in dsc_checksums(operands[0])]

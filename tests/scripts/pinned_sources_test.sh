@@ -64,6 +64,20 @@ stops_before_building apt-lacks
 export_deps_prefix linux-release
 usual=$(deps_prefix linux-release)
 
+# Its record, as build-deps.sh writes it: each package in the order built, at its pinned version
+# with its upstream version (of these, no epoch and no repack suffix but boost's +ds1) and its build
+# commands, and every file it names in the prefix.
+boost=$(pinned_version boost1.74)
+record=$usual/share/enrolment-reader-deps/components.json
+check "record: the target and each package built" \
+  "$(jq -r '.target, (.components[] | "\(.source_package) \(.version) \(.upstream_version) \(.build_commands != [])")' \
+    "$record")" "x86_64-linux-gnu
+libjsoncpp $version ${version%-*} true
+boost1.74 $boost ${boost%%+*} true"
+check "record: every file it names is in the prefix" \
+  "$(jq -r '.components[] | .source_files + .archives + .objects + [.copyright] | .[]' "$record" \
+    | while read -r file; do [ -f "$usual/$file" ] || echo "missing: $file"; done)" ""
+
 # From the archive, with apt unavailable.
 (
   apt_unavailable "$work/no-apt"

@@ -5,6 +5,7 @@
 """What went into a binary, read from the GNU linker's map (-Map): each archive with the members
 the linker took from it, and each object file and shared library it loaded."""
 import os
+import re
 from dataclasses import dataclass, field
 
 
@@ -30,9 +31,11 @@ def read_link_map(map_path, link_directory):
             in_archive_section = True
             continue
         if in_archive_section and line and not line[0].isspace():
-            in_archive_section = "(" in line
+            # ARCHIVE(MEMBER), and on the same line the file that needed it when the two are short.
+            taken = re.match(r"(.+?)\(([^()]+)\)(?:\s|$)", line)
+            in_archive_section = taken is not None
             if in_archive_section:
-                archive, member = line.rstrip(")").split("(", 1)
+                archive, member = taken.groups()
                 item = inputs.setdefault(absolute(archive), LinkInput(absolute(archive)))
                 if member not in item.members:
                     item.members.append(member)

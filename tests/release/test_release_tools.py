@@ -47,6 +47,7 @@ LINK_MAP = """Archive member included to satisfy reference by file (symbol)
                               records_json.cpp.obj (Json::Value::Value)
 libown.a(options.cpp.obj)
                               main.cpp.obj (options)
+libown.a(io.o)                options.cpp.obj (readAll)
 
 Discarded input sections
 
@@ -101,6 +102,8 @@ class LinkMapTest(unittest.TestCase):
         self.assertEqual(sorted(inputs), ["/build/app/main.cpp.obj", "/build/libown.a", "/deps/lib/libjsoncpp.a",
                                           "/usr/lib/crt2.o", "/usr/lib/x86_64-linux-gnu/libc.so.6"])
         self.assertEqual(inputs["/deps/lib/libjsoncpp.a"].members, ["json_writer.cpp.obj", "json_value.cpp.obj"])
+        # A short ARCHIVE(MEMBER) shares its line with the file that needed it.
+        self.assertEqual(inputs["/build/libown.a"].members, ["options.cpp.obj", "io.o"])
         self.assertTrue(inputs["/usr/lib/x86_64-linux-gnu/libc.so.6"].shared)
         self.assertFalse(inputs["/usr/lib/crt2.o"].shared)
 

@@ -102,6 +102,10 @@ PACKAGES_BACKPORTS_LINES=/etc/apt/sources.list.d/debian-backports.list
 backports_package_installed() {  # package upstream
   [[ "$(dpkg-query -W -f='${db:Status-Status} ${Version}' "$1" 2>/dev/null)" == "installed $2-"* ]]
 }
+# Whether apt knows a version of PACKAGE at the upstream version UPSTREAM (2.9 is not 12.9-1).
+apt_knows_upstream() {  # package upstream
+  apt-cache madison "$1" 2>/dev/null | awk -v wanted="$2-" 'index($3, wanted) == 1 { known = 1 } END { exit !known }'
+}
 ensure_backports_package() {  # package upstream
   local package=$1 upstream=$2 codename suite
   backports_package_installed "$package" "$upstream" && return 0
@@ -110,7 +114,7 @@ ensure_backports_package() {  # package upstream
   suite=$codename-backports
   local binary_list=/etc/apt/sources.list.d/debian.sources one_line_list=/etc/apt/sources.list
   local reason="$package $upstream comes from $suite"
-  if ! apt-cache madison "$package" 2>/dev/null | awk '{ print $3 }' | grep -qF "$upstream-"; then
+  if ! apt_knows_upstream "$package" "$upstream"; then
     if grep -rqsE "(^|[[:space:]])$suite([[:space:]]|\$)" "$one_line_list" /etc/apt/sources.list.d/; then
       :
     elif [ -f "$binary_list" ]; then

@@ -48,4 +48,21 @@ if ! PATH=$PATH command -v sudo >/dev/null; then
   check_contains "says what is missing and that sudo is not there" "$CHECK_OUTPUT" \
     'missing: enrolment-reader-no-such-package, which needs root, and sudo is not installed'
 fi
+
+# The backports version apt offers, from apt-cache madison's table: the upstream version must be
+# the version's start.
+cat >"$work/bin/apt-cache" <<'STUB'
+#!/bin/sh
+for version in $MADISON; do echo " osslsigncode | $version | deb bookworm-backports/main amd64 Packages"; done
+STUB
+chmod 755 "$work/bin/apt-cache"
+# shellcheck disable=SC2016 # expanded by the shell that runs it
+knows='. "$1/scripts/lib/packages.sh"; apt_knows_upstream osslsigncode 2.9'
+for versions in "2.9-1~bpo12+1" "2.5-4 2.9-1~bpo12+1"; do
+  check_run "apt offers 2.9 among: $versions" 0 env MADISON="$versions" PATH="$work/bin:$PATH" bash -c "$knows" sh "$work"
+done
+for versions in "12.9-1" "2.5-4 2.90-1" ""; do
+  check_run "apt offers no 2.9 among: ${versions:-nothing}" 1 env MADISON="$versions" PATH="$work/bin:$PATH" \
+    bash -c "$knows" sh "$work"
+done
 checks_done

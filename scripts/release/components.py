@@ -139,11 +139,11 @@ def trace_components(link_inputs, own_folders, dependency_prefixes, parts):
             raise UntracedInput(f"{item.path} belongs to no dependency prefix and no Debian package")
         members = item.members or [os.path.basename(item.path)]
         for part in parts.get(component.name, []):
-            archive, member = part.member.rstrip(")").split("(", 1)
-            if os.path.basename(name) == archive and member in members:
-                members = [taken for taken in members if taken != member]
-                piece = f"{name}({member})"
-                merge_component(components, replace(component, part=part, inputs=[piece], members={piece: [member]}))
+            if os.path.basename(name) == part.archive and part.member in members:
+                members = [taken for taken in members if taken != part.member]
+                piece = f"{name}({part.member})"
+                merge_component(components, replace(component, part=part, inputs=[piece],
+                                                    members={piece: [part.member]}))
         if members:
             merge_component(components, replace(component, inputs=[name], members={name: members}))
     return sorted(components.values(), key=lambda c: c.key)

@@ -38,7 +38,8 @@ class StaticPermission:
 
 @dataclass(frozen=True)
 class Part:
-    member: str  # ARCHIVE(MEMBER) by base names, as a link map names what it took
+    archive: str  # the base name of the archive that the link takes it from
+    member: str  # the member of that archive
     name: str
     source_file: str  # where its code lies in the source package
     licence: str  # its licence, by a name of the table's licence rows
@@ -58,6 +59,10 @@ class LicenceTable:
     source_not_owed: dict = field(default_factory=dict)  # source package -> why no source is owed
     permissive: set = field(default_factory=set)  # SPDX licence identifiers
     link_exceptions: set = field(default_factory=set)  # SPDX exception identifiers
+
+
+# ARCHIVE(MEMBER), as a link map names what it took from an archive.
+_TAKEN = re.compile(r"([^()]+)\(([^()]+)\)")
 
 
 def read_table(path=TABLE):
@@ -82,9 +87,10 @@ def read_table(path=TABLE):
                 case ["static-permission", package, ref, text_file, inputs]:
                     table.static_permissions[package] = StaticPermission(ref, os.path.join(TEXTS, text_file),
                                                                          tuple(inputs.split()))
-                case ["part", package, member, name, source_file, licence, text_file]:
+                case ["part", package, taken, name, source_file, licence, text_file] if _TAKEN.fullmatch(taken):
+                    archive, member = _TAKEN.fullmatch(taken).groups()
                     table.parts.setdefault(package, []).append(
-                        Part(member, name, source_file, licence, os.path.join(TEXTS, text_file)))
+                        Part(archive, member, name, source_file, licence, os.path.join(TEXTS, text_file)))
                 case ["compiled-into", package, archive, files]:
                     table.compiled_into.setdefault(package, {})[archive] = files.split()
                 case ["permissive", licence]:
@@ -96,19 +102,31 @@ def read_table(path=TABLE):
     return table
 
 
-# A copyright statement, from a line that starts one: what it holds before its holder (the word, the sign, years
-# and their separators), which may run on into the next lines ("Copyright (C) 1990-1999, 2000, 2001" then "Free
-# Software Foundation, Inc."), the rest of that line, and each line after one that ends in a comma.
-_SPACE = r"(?:[^\S\n]|\n(?=.))"  # an end of line too, unless an empty line (which ends a statement) follows
-_STATEMENT = rf"(?:copyright\b)?{_SPACE}*(?:\(c\)|©)?(?:[\d,\-–]|{_SPACE})*.+(?:(?<=,)\n.+)*"
+# What a copyright statement holds before its holder: the word, the sign, years and their separators.
+_BEFORE_HOLDER = re.compile(r"^(?:copyright\b)?\s*(?:\(c\)|©)?[\s\d,\-–]*$", re.IGNORECASE)
+
+
+def _lacks_holder(statement):
+    return bool(_BEFORE_HOLDER.match(statement)) or statement.endswith(",")
 
 
 def copyright_statements(lines, begins=""):
-    """Whole copyright statements from lines; begins: a pattern of the lines that start one (every
-    line of a DEP-5 Copyright field does; in free text, those that start "Copyright (C)")."""
-    text = "\n".join(line.strip() for line in lines)
-    return [statement[0].replace("\n", " ")
-            for statement in re.finditer(rf"^(?=.)(?={begins}){_STATEMENT}", text, re.MULTILINE | re.IGNORECASE)]
+    """Whole copyright statements from lines: a statement that stops before its holder (only
+    years, or a trailing comma) goes on in the next line, as in "Copyright (C) 1990-1999, 2000,
+    2001" then "Free Software Foundation, Inc."; begins: a pattern of the lines that start one
+    (every line of a DEP-5 Copyright field does; in free text, those that start "Copyright (C)")."""
+    statements, current = [], None
+    for line in lines:
+        text = line.strip()
+        if current is not None and text and _lacks_holder(current):
+            current += " " + text
+            continue
+        if current is not None:
+            statements.append(current)
+        current = text if text and re.match(begins, text, re.IGNORECASE) else None
+    if current is not None:
+        statements.append(current)
+    return statements
 
 
 def _free_text_copyrights(text):
